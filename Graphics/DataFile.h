@@ -1,0 +1,20 @@
+// The game's binary data files (meshes, effects, materials) are read the same way: one
+// fopen_s in "rb", the size from the end, one fread of the whole file into one block.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+// The whole content of a data file in one heap block. The reader hands it to the step
+// that consumes it, which releases it; an empty image stands for "none".
+struct FileImage {
+    std::unique_ptr<uint8_t[]> bytes;
+    size_t size = 0;
+
+    explicit operator bool() const { return bytes != nullptr; }
+};
+
+// A file that cannot be opened gives an empty image and no report; a short read reports
+// "Error reading file" and gives an empty image.
+FileImage ReadDataFile(const char* path);

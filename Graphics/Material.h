@@ -1,0 +1,39 @@
+// How an object is shaded: its Effect and the values of the effect program's named uniforms.
+#pragma once
+
+#include "Graphics/Effect.h"
+
+#include <cstdint>
+#include <memory>
+
+// Laid out exactly as a 24-byte record of the material file, so that the records are
+// copied in one block.
+struct MaterialUniform {
+    float values[4];
+    GLint location;     // looked up by name at load; the file's value is never used
+    uint8_t reserved0;
+    uint8_t valueCount;  // 1 to 4; any other value: never set
+    uint8_t reserved1[2];
+};
+static_assert(sizeof(MaterialUniform) == 24, "a uniform must match its file record");
+
+class Material {
+public:
+    // Reads the material file, loads its Effect and looks up its uniforms. A missing file
+    // leaves the Material as it was; failures are reported by the steps that meet them.
+    void Load(const char* path);
+    // Sends every uniform to the current program (the Effect's, bound just before).
+    void Bind() const;
+    // Releases the Effect and frees the uniforms.
+    void Release();
+
+    Effect& GetEffect() { return m_effect; }
+    const Effect& GetEffect() const { return m_effect; }
+    uint8_t GetUniformCount() const { return m_uniformCount; }
+    const MaterialUniform* GetUniforms() const { return m_uniforms.get(); }
+
+private:
+    Effect m_effect;
+    std::unique_ptr<MaterialUniform[]> m_uniforms;
+    uint8_t m_uniformCount = 0;
+};

@@ -1,0 +1,40 @@
+// Inside the platform layer only: where each service asks the test controls
+// (Platform/Testing.h) whether to intervene. Outside test mode every hook is a cheap no-op.
+#pragma once
+
+#include "Platform/Win32.h"
+
+namespace Platform {
+
+bool InTestMode();
+
+// Records a call of a failable Win32 function. Returns true when a test asked this call to
+// fail; GetLastError is then already set to the requested code.
+bool CallFails(const char* function);
+
+// Message boxes. In test mode records the box, takes the next scripted answer (or reports
+// an unscripted box to the handler and answers with the default button) and returns true;
+// outside test mode returns false and the real dialog is shown.
+bool AnswerMessageBoxForTest(HWND owner, LPCSTR text, LPCSTR caption, UINT flags, int* answer);
+void RecordDebugOutput(LPCSTR text);
+
+bool KeyStateOverride(int virtualKey, SHORT* state);
+bool PerformanceFrequencyOverride(LONGLONG* ticksPerSecond);
+
+// OpenGL. Every wrapped OpenGL call reports its name first; an error injected after it then
+// waits for the next glGetError.
+void NoteGlCall(const char* function);
+bool TakeInjectedGlError(GLenum* code);
+bool ShaderCompilerOverride(GLboolean* available);
+
+enum class GlObject { VertexArray, Buffer, Shader, Program };
+void NoteGlObjectsCreated(GlObject kind, GLsizei count, const GLuint* names);
+void NoteGlObjectsDeleted(GlObject kind, GLsizei count, const GLuint* names);
+
+// Entry point lookups: true with the value to give when a test steers this name.
+bool WglProcAddressOverride(LPCSTR name, PROC* address);
+bool HiddenFromGetProcAddress(LPCSTR name);
+void NoteWglProcAddressLookup(LPCSTR name);
+void NoteGetProcAddressLookup(LPCSTR name);
+
+}  // namespace Platform

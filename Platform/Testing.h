@@ -1,0 +1,91 @@
+// Test controls of the platform layer for non-Windows hosts. Only tests include this.
+//
+// They let a test make a named Win32, GDI or WGL call fail with a chosen error code,
+// make an OpenGL call leave an error for the next glGetError, steer the lookups of
+// OpenGL entry points, script message boxes and read back everything that was shown,
+// set the state of keys, and count the OpenGL objects that are alive.
+// Real X11, GLX and Mesa stay underneath; the controls only intervene where asked.
+#pragma once
+
+#include "Platform/Win32.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Testing {
+
+// Puts the layer into test mode and clears every control and record. In test mode a
+// message box that was not scripted is recorded, reported to the unscripted-box handler
+// (which a test's main sets to fail the test), answered with its default button, and
+// never shown; outside test mode boxes are real dialogs.
+void Reset();
+
+// Win32, GDI and WGL failures. `function` is the exact Win32 name ("GetDC",
+// "wglMakeCurrent", "QueryPerformanceCounter", ...). The call fails as Windows documents
+// its failure (its failure result, GetLastError = errorCode) and does nothing else.
+void FailNextCall(const char* function, DWORD errorCode);
+// Fails only the n-th call of `function` from now on (1 = the next one).
+void FailCall(const char* function, int nth, DWORD errorCode);
+// Every call of a failable function that was made since Reset, in order ("GetDC", ...).
+const std::vector<std::string>& FailableCallsMade();
+
+// QueryPerformanceFrequency succeeds but reports this frequency (0 included) until Reset.
+void SetPerformanceFrequency(LONGLONG ticksPerSecond);
+
+// OpenGL entry point lookups.
+// wglGetProcAddress gives `value` for `name` (0, 1, 2, 3 and -1 are the "not found" values
+// that Windows drivers give; 0 also sets GetLastError to ERROR_PROC_NOT_FOUND).
+void SetWglProcAddress(const char* name, intptr_t value);
+// GetProcAddress on the OpenGL library does not find `name`.
+void HideFromGetProcAddress(const char* name);
+// Names passed to wglGetProcAddress and GetProcAddress since Reset, in order.
+const std::vector<std::string>& WglProcAddressLookups();
+const std::vector<std::string>& GetProcAddressLookups();
+
+// OpenGL errors: after the next call of the named OpenGL function ("glBufferData",
+// "glClear", "glDeleteShader", ...), the next glGetError returns `code` instead of
+// reading the real error queue. Several injections queue up in order.
+void InjectGlErrorAfter(const char* glFunction, GLenum code);
+// Fails the n-th call of the named OpenGL function from now on in the same way.
+void InjectGlErrorAfterCall(const char* glFunction, int nth, GLenum code);
+// glGetBooleanv(GL_SHADER_COMPILER) answers GL_FALSE until Reset.
+void SetShaderCompilerAvailable(bool available);
+// The OpenGL functions called since Reset whose errors are checked, in order.
+const std::vector<std::string>& GlCallsMade();
+
+// Live OpenGL objects: created and not yet deleted, counted per kind. Deleting a name
+// that is not alive (twice, or never created) is counted as a bad deletion.
+enum class GlObjectKind { VertexArray, Buffer, Shader, Program };
+int LiveGlObjects(GlObjectKind kind);
+int LiveGlObjects();  // all kinds together
+int BadGlDeletions();
+int GlObjectsCreated(GlObjectKind kind);
+
+// Message boxes: answers are taken in order by the boxes that follow.
+void ScriptMessageBoxAnswer(int answer);  // IDOK, IDYES or IDNO
+struct MessageBoxRecord {
+    HWND owner;
+    std::string text;
+    bool hasCaption;      // false when the caller passed no caption
+    std::string caption;  // as given, or empty
+    UINT flags;
+    int answer;
+};
+const std::vector<MessageBoxRecord>& MessageBoxesShown();
+// Called for a box that had no scripted answer (test mode only).
+void SetUnscriptedMessageBoxHandler(void (*handler)(const MessageBoxRecord& box));
+
+// Every string passed to OutputDebugStringA since Reset, unchanged.
+const std::vector<std::string>& DebugOutput();
+
+// Keyboard: GetAsyncKeyState(virtualKey) gives `state` until Reset, instead of the X server's key map.
+void SetKeyState(int virtualKey, SHORT state);
+
+// Messages: the window's X events that are pending are turned into messages now, so that
+// a test can post X-side input (or a close request) and see it arrive in the queue.
+void PumpXEvents();
+// Sends the window the window manager's close request, as a real window manager would.
+void RequestCloseFromWindowManager(HWND window);
+
+}  // namespace Testing
