@@ -1,0 +1,162 @@
+#include "Game/DemoScene.h"
+#include "Game/FrameTimer.h"
+#include "Math/Matrix4x4.h"
+#include "Platform/Testing.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <initializer_list>
+#include <thread>
+
+namespace {
+
+constexpr SHORT Held = static_cast<SHORT>(0x8000);
+
+// The scene as BuildDemoScene places it, without loading anything: the controls touch
+// only positions and orientations.
+DemoScene MakeUnloadedScene() {
+    DemoScene scene;
+    for (int i = 0; i < 6; ++i) {
+        scene.objects.push_back(std::make_unique<GameObject>());
+    }
+    scene.objects[0]->position = Vector3(0.0f, -2.0f, 0.0f);
+    scene.camera.position = Vector3(0.0f, 0.0f, 10.0f);
+    return scene;
+}
+
+void RunFrame(DemoScene& scene) {
+    FrameTimer::OnNewFrame();
+    UpdateDemoScene(scene);
+}
+
+class DemoSceneControls : public testing::Test {
+protected:
+    void SetUp() override {
+        FrameTimer::ResetForTests();
+        RunFrame(m_scene);  // the first frame only starts the timer
+        m_pyramidStart = m_scene.objects[0]->position;
+        m_cameraStart = m_scene.camera.position;
+    }
+
+    // One frame that lasts at least `pause`; returns the distance a held key moved things.
+    float RunFrameAfter(std::chrono::milliseconds pause) {
+        std::this_thread::sleep_for(pause);
+        RunFrame(m_scene);
+        return FrameTimer::GetSecondsElapsedThisFrame() * 3.0f;
+    }
+
+    DemoScene m_scene = MakeUnloadedScene();
+    Vector3 m_pyramidStart;
+    Vector3 m_cameraStart;
+};
+
+struct ControlCase {
+    const char* name;
+    std::initializer_list<int> keys;
+    SHORT state;
+    float pyramidX, pyramidY, cameraX, cameraZ;
+};
+
+const ControlCase ControlCases[] = {
+    {"A", {'A'}, Held, -1, 0, 0, 0},
+    {"D", {'D'}, Held, 1, 0, 0, 0},
+    {"A and D", {'A', 'D'}, Held, 0, 0, 0, 0},
+    {"W", {'W'}, Held, 0, 1, 0, 0},
+    {"S", {'S'}, Held, 0, -1, 0, 0},
+    {"W and S", {'W', 'S'}, Held, 0, 0, 0, 0},
+    {"Up", {VK_UP}, Held, 0, 0, 0, -1},
+    {"Down", {VK_DOWN}, Held, 0, 0, 0, 1},
+    {"Up and Down", {VK_UP, VK_DOWN}, Held, 0, 0, 0, 0},
+    {"Left", {VK_LEFT}, Held, 0, 0, -1, 0},
+    {"Right", {VK_RIGHT}, Held, 0, 0, 1, 0},
+    {"Left and Right", {VK_LEFT, VK_RIGHT}, Held, 0, 0, 0, 0},
+    {"D and Up with the pressed bit too", {'D', VK_UP}, static_cast<SHORT>(0x8001), 1, 0, 0, -1},
+    {"only the pressed-since bit", {'A', 'W', VK_UP, VK_LEFT}, 0x0001, 0, 0, 0, 0},
+};
+
+TEST_F(DemoSceneControls, KeysMoveByThreeUnitsPerSecondOfFrameTime) {
+    for (const ControlCase& c : ControlCases) {
+        SCOPED_TRACE(c.name);
+        for (int key : {'A', 'D', 'W', 'S', 'Q', 'E', VK_UP, VK_DOWN, VK_LEFT, VK_RIGHT}) {
+            Testing::SetKeyState(key, 0);
+        }
+        m_scene = MakeUnloadedScene();
+        for (int key : c.keys) {
+            Testing::SetKeyState(key, c.state);
+        }
+        const float distance = RunFrameAfter(std::chrono::milliseconds(2));
+        ASSERT_GT(distance, 0.0f);
+        const Vector3 pyramid = m_scene.objects[0]->position;
+        const Vector3 camera = m_scene.camera.position;
+        EXPECT_EQ(pyramid.x, m_pyramidStart.x + c.pyramidX * distance);
+        EXPECT_EQ(pyramid.y, m_pyramidStart.y + c.pyramidY * distance);
+        EXPECT_EQ(pyramid.z, m_pyramidStart.z);
+        EXPECT_EQ(camera.x, m_cameraStart.x + c.cameraX * distance);
+        EXPECT_EQ(camera.y, m_cameraStart.y);
+        EXPECT_EQ(camera.z, m_cameraStart.z + c.cameraZ * distance);
+        for (size_t i = 1; i < m_scene.objects.size(); ++i) {
+            EXPECT_EQ(m_scene.objects[i]->position.x, 0.0f) << "only the pyramid moves";
+        }
+    }
+}
+
+TEST_F(DemoSceneControls, MotionFollowsElapsedTimeWhateverTheFrameRate) {
+    Testing::SetKeyState('D', Held);
+    Testing::SetKeyState(VK_UP, Held);
+    const auto start = std::chrono::steady_clock::now();
+    float expectedDistance = 0.0f;
+    for (int pauseMs : {1, 40, 5, 120, 15}) {
+        expectedDistance += RunFrameAfter(std::chrono::milliseconds(pauseMs));
+    }
+    const double wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+    const float moved = m_scene.objects[0]->position.x - m_pyramidStart.x;
+    EXPECT_NEAR(moved, expectedDistance, 1e-5f);
+    EXPECT_NEAR(m_cameraStart.z - m_scene.camera.position.z, expectedDistance, 1e-5f);
+    // A pause is covered whole: the frames' times add up to the time that passed.
+    EXPECT_GE(moved, 3.0 * 0.181);
+    EXPECT_LE(moved, 3.0 * wallSeconds + 1e-4);
+}
+
+TEST_F(DemoSceneControls, QTurnsThePyramidTowardMinusZ) {
+    Testing::SetKeyState('Q', Held);
+    RunFrame(m_scene);
+    const Matrix4x4 m(m_scene.objects[0]->orientation, Vector3());
+    // The image of (1, 0, 0) is the first column.
+    EXPECT_NEAR(m.e[0], 0.99939083f, 1e-7f);
+    EXPECT_NEAR(m.e[4], 0.0f, 1e-7f);
+    EXPECT_NEAR(m.e[8], -0.034899496f, 1e-7f);
+}
+
+TEST_F(DemoSceneControls, QFor180FramesTurnsAFullCircle) {
+    Testing::SetKeyState('Q', Held);
+    for (int frame = 0; frame < 180; ++frame) {
+        RunFrame(m_scene);
+    }
+    const Quaternion q = m_scene.objects[0]->orientation;
+    EXPECT_NEAR(q.w, -1.0f, 1e-4f);
+    EXPECT_NEAR(q.x, 0.0f, 1e-4f);
+    EXPECT_NEAR(q.y, 0.0f, 1e-4f);
+    EXPECT_NEAR(q.z, 0.0f, 1e-4f);
+}
+
+TEST_F(DemoSceneControls, QAndETogetherLeaveTheOrientation) {
+    Testing::SetKeyState('Q', Held);
+    for (int frame = 0; frame < 30; ++frame) {
+        RunFrame(m_scene);
+    }
+    const Quaternion before = m_scene.objects[0]->orientation;
+    Testing::SetKeyState('E', Held);
+    for (int frame = 0; frame < 90; ++frame) {
+        RunFrame(m_scene);
+    }
+    const Quaternion after = m_scene.objects[0]->orientation;
+    EXPECT_NEAR(after.w, before.w, 1e-5f);
+    EXPECT_NEAR(after.x, before.x, 1e-5f);
+    EXPECT_NEAR(after.y, before.y, 1e-5f);
+    EXPECT_NEAR(after.z, before.z, 1e-5f);
+}
+
+}  // namespace
