@@ -1,0 +1,124 @@
+#include "Graphics/GraphicsDevice.h"
+
+#include "Application/MainWindow.h"
+#include "Diagnostics/ErrorReporting.h"
+#include "Graphics/OpenGlExtensions.h"
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+HWND g_window = nullptr;
+HDC g_deviceContext = nullptr;
+HGLRC g_renderingContext = nullptr;
+
+static_assert(sizeof(PIXELFORMATDESCRIPTOR) == 40, "the descriptor's size is fixed by the system");
+
+PIXELFORMATDESCRIPTOR BuildPixelFormatDescriptor() {
+    // Zeroed whole: no alpha, accumulation, stencil or auxiliary buffers are asked for.
+    PIXELFORMATDESCRIPTOR descriptor;
+    std::memset(&descriptor, 0, sizeof descriptor);
+    descriptor.nSize = sizeof descriptor;
+    descriptor.nVersion = 1;
+    descriptor.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+    descriptor.iPixelType = PFD_TYPE_RGBA;
+    descriptor.cColorBits = 32;
+    descriptor.cDepthBits = 16;
+    descriptor.iLayerType = PFD_MAIN_PLANE;
+    return descriptor;
+}
+
+// Culling mode and winding stay at OpenGL's defaults; the viewport stays at the client
+// area's size, which the context takes when it is first made current.
+void SetDefaultRenderState() {
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+}
+
+}  // namespace
+
+bool InitializeGraphics() {
+    g_window = g_mainWindow;
+    if (!CreateRenderingContext()) {
+        ShutDownGraphics();
+        return false;
+    }
+    std::string errorMessage;
+    if (!LoadOpenGlExtensions(&errorMessage)) {
+        ReportError(errorMessage);
+        ShutDownGraphics();
+        return false;
+    }
+    SetDefaultRenderState();
+    return true;
+}
+
+// Leaves whatever it acquired in the handles: ShutDownGraphics releases it.
+bool CreateRenderingContext() {
+    g_deviceContext = GetDC(g_window);
+    if (g_deviceContext == nullptr) {
+        ReportError("Windows failed to get the device context");
+        return false;
+    }
+    const PIXELFORMATDESCRIPTOR descriptor = BuildPixelFormatDescriptor();
+    const int pixelFormat = ChoosePixelFormat(g_deviceContext, &descriptor);
+    if (pixelFormat == 0) {
+        ReportWindowsError("Windows couldn't choose the closest pixel format: ");
+        return false;
+    }
+    if (!SetPixelFormat(g_deviceContext, pixelFormat, &descriptor)) {
+        ReportWindowsError("Windows couldn't set the desired pixel format: ");
+        return false;
+    }
+    g_renderingContext = wglCreateContext(g_deviceContext);
+    if (g_renderingContext == nullptr) {
+        ReportWindowsError("Windows failed to create an OpenGL rendering context: ");
+        return false;
+    }
+    if (!wglMakeCurrent(g_deviceContext, g_renderingContext)) {
+        ReportWindowsError("Windows failed to set the current OpenGL rendering context: ");
+        return false;
+    }
+    return true;
+}
+
+void ClearFrame() {
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    // The last effect bound may have switched depth writes off, and the clear would then
+    // leave the depth buffer as it was.
+    glDepthMask(GL_TRUE);
+    glClearDepth(1.0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // Draws check no errors, so this also reports what the previous frame left behind.
+    ReportOpenGlError("OpenGL failed to clear the frame: ");
+}
+
+void PresentFrame() {
+    SwapBuffers(g_deviceContext);
+}
+
+bool ShutDownGraphics() {
+    if (g_renderingContext != nullptr) {
+        // A context that is still current must not be deleted.
+        if (!wglMakeCurrent(g_deviceContext, nullptr)) {
+            ReportWindowsError("Windows failed to unset the current OpenGL rendering context: ");
+        } else if (!wglDeleteContext(g_renderingContext)) {
+            ReportWindowsError("Windows failed to delete the OpenGL rendering context: ");
+        }
+        g_renderingContext = nullptr;
+    }
+    if (g_deviceContext != nullptr) {
+        // The window may be gone already; there is nothing to do about a failed release.
+        ReleaseDC(g_window, g_deviceContext);
+        g_deviceContext = nullptr;
+    }
+    g_window = nullptr;
+    return true;
+}
+
+GraphicsDeviceHandles GetGraphicsDeviceHandles() {
+    return GraphicsDeviceHandles{g_window, g_deviceContext, g_renderingContext};
+}
