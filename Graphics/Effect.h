@@ -21,6 +21,9 @@ public:
     // Reads the whole effect file; points the two shader paths into the returned image and
     // takes the render-state flags from it.
     FileImage ReadEffectFile(const char* path);
+    // The same for an image already in memory: a malformed image is reported once, naming
+    // `pathForReports`, and gives none with the Effect unchanged; none gives none silently.
+    FileImage ReadEffectImage(FileImage image, const char* pathForReports);
     // Builds the program and looks up the transform uniforms; the image is released in
     // every case. With no image there is nothing to build and the program stays 0.
     bool Create(FileImage image);
@@ -30,6 +33,9 @@ public:
     void Release();
 
     GLuint GetProgramId() const { return m_programId; }
+    // Valid only between a successful read and Create.
+    const char* GetVertexShaderPath() const { return m_vertexShaderPath; }
+    const char* GetFragmentShaderPath() const { return m_fragmentShaderPath; }
     RenderStateFlags GetRenderStateFlags() const { return m_renderStateFlags; }
     GLint GetLocalToWorldLocation() const { return m_localToWorldLocation; }
     GLint GetWorldToViewLocation() const { return m_worldToViewLocation; }

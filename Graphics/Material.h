@@ -22,6 +22,11 @@ public:
     // Reads the material file, loads its Effect and looks up its uniforms. A missing file
     // leaves the Material as it was; failures are reported by the steps that meet them.
     void Load(const char* path);
+    // The checks of Load for an image already in memory, without OpenGL: a malformed image
+    // is reported once, naming `pathForReports`, and gives none; none gives none silently.
+    static FileImage ReadMaterialImage(FileImage image, const char* pathForReports);
+    // The rest of Load, from an image that ReadMaterialImage passed (none does nothing).
+    void LoadFromImage(FileImage image);
     // Sends every uniform to the current program (the Effect's, bound just before).
     void Bind() const;
     // Releases the Effect and frees the uniforms.

@@ -11,6 +11,9 @@ class Mesh {
 public:
     // Reads the whole mesh file; sets the counts and points the data into the returned image.
     FileImage ReadMeshFile(const char* path);
+    // The same for an image already in memory: a malformed image is reported once, naming
+    // `pathForReports`, and gives none with the Mesh unchanged; none gives none silently.
+    FileImage ReadMeshImage(FileImage image, const char* pathForReports);
     // Builds the vertex array from the image (also from none); the image is released in
     // every case. True when every OpenGL step and the clean-up succeeded.
     bool Create(FileImage image);

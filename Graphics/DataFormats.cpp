@@ -1,0 +1,96 @@
+#include "Graphics/DataFormats.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr size_t MeshHeaderSize = 8;
+constexpr uint64_t MeshVertexRecordSize = 16;
+constexpr uint64_t MeshIndexSize = 4;
+constexpr size_t MaterialUniformRecordSize = 24;
+
+uint32_t ReadLittleEndian32(const uint8_t* bytes) {
+    return static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
+           (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
+}
+
+// The offset just past the NUL that ends the text starting at `offset`, or 0 when the
+// image ends first (a text's end is never at offset 0).
+size_t FindEndOfText(const uint8_t* image, size_t size, size_t offset) {
+    if (offset >= size) {
+        return 0;
+    }
+    const void* nul = std::memchr(image + offset, 0, size - offset);
+    return nul ? static_cast<size_t>(static_cast<const uint8_t*>(nul) - image) + 1 : 0;
+}
+
+}  // namespace
+
+std::string FindMeshImageProblem(const uint8_t* image, size_t size) {
+    if (size < MeshHeaderSize) {
+        return "it holds " + std::to_string(size) +
+               " bytes, but a mesh file needs at least 8 for its vertex and index counts";
+    }
+    const uint32_t vertexCount = ReadLittleEndian32(image);
+    const uint32_t indexCount = ReadLittleEndian32(image + 4);
+    // 8 + 16 * (2^32 - 1) + 4 * (2^32 - 1) stays far below 2^64.
+    const uint64_t needed = MeshHeaderSize + MeshVertexRecordSize * vertexCount + MeshIndexSize * indexCount;
+    if (size < needed) {
+        return "it holds " + std::to_string(size) + " bytes, but a mesh file with " + std::to_string(vertexCount) +
+               " vertices and " + std::to_string(indexCount) + " indices needs " + std::to_string(needed);
+    }
+    const uint8_t* indices = image + MeshHeaderSize + MeshVertexRecordSize * vertexCount;
+    for (uint32_t i = 0; i < indexCount; ++i) {
+        const uint32_t index = ReadLittleEndian32(indices + MeshIndexSize * i);
+        if (index >= vertexCount) {
+            return "its index number " + std::to_string(i) + " (counting from 0) is " + std::to_string(index) +
+                   ", but the mesh file has only " + std::to_string(vertexCount) + " vertices";
+        }
+    }
+    return std::string();
+}
+
+std::string FindEffectImageProblem(const uint8_t* image, size_t size) {
+    const size_t vertexShaderPathEnd = FindEndOfText(image, size, 0);
+    if (vertexShaderPathEnd == 0) {
+        return "it ends before the NUL that closes the vertex shader path of an effect file";
+    }
+    const size_t fragmentShaderPathEnd = FindEndOfText(image, size, vertexShaderPathEnd);
+    if (fragmentShaderPathEnd == 0) {
+        return "it ends before the NUL that closes the fragment shader path of an effect file";
+    }
+    if (fragmentShaderPathEnd >= size) {
+        return "it ends before the render-state byte that follows the shader paths of an effect file";
+    }
+    return std::string();
+}
+
+std::string FindMaterialImageProblem(const uint8_t* image, size_t size) {
+    const size_t effectPathEnd = FindEndOfText(image, size, 0);
+    if (effectPathEnd == 0) {
+        return "it ends before the NUL that closes the effect file path of a material file";
+    }
+    if (effectPathEnd >= size) {
+        return "it ends before the uniform count that follows the effect file path of a material file";
+    }
+    const unsigned uniformCount = image[effectPathEnd];
+    const size_t recordsEnd = effectPathEnd + 1 + MaterialUniformRecordSize * uniformCount;
+    if (size < recordsEnd) {
+        return "it holds " + std::to_string(size) + " bytes, but a material file with " +
+               std::to_string(uniformCount) + " uniforms needs " + std::to_string(recordsEnd) +
+               " before their names";
+    }
+    size_t nameStart = recordsEnd;
+    for (unsigned i = 0; i < uniformCount; ++i) {
+        nameStart = FindEndOfText(image, size, nameStart);
+        if (nameStart == 0) {
+            return "it ends before the NUL that closes the name of uniform " + std::to_string(i + 1) + " of " +
+                   std::to_string(uniformCount) + " of a material file";
+        }
+    }
+    return std::string();
+}
+
+std::string DescribeMalformedFile(const char* path, const std::string& problem) {
+    return std::string("The file \"") + path + "\" is malformed: " + problem;
+}

@@ -1,0 +1,154 @@
+#include "Graphics/Mesh.h"
+
+#include "Diagnostics/ErrorReporting.h"
+#include "Graphics/DataFormats.h"
+#include "Graphics/OpenGlExtensions.h"
+
+#include <utility>
+
+namespace {
+
+constexpr size_t HeaderSize = 8;
+constexpr GLsizei VertexStride = 16;
+constexpr size_t ColourOffset = 12;
+constexpr GLuint PositionAttribute = 0;
+constexpr GLuint ColourAttribute = 1;
+
+uint32_t ReadLittleEndian32(const uint8_t* bytes) {
+    return static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
+           (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
+}
+
+// What the twelve build steps work on.
+struct MeshBuild {
+    GLuint& vertexArrayId;
+    GLuint vertexBufferId;
+    GLuint indexBufferId;
+    GLsizeiptr vertexBytes;
+    const void* vertexRecords;
+    GLsizeiptr indexBytes;
+    const void* indices;
+};
+
+struct MeshBuildStep {
+    void (*call)(MeshBuild& build);
+    const char* failurePrefix;
+};
+
+// Each step is followed by one glGetError; the first error ends the build.
+const MeshBuildStep MeshBuildSteps[] = {
+    {[](MeshBuild& b) { glGenVertexArrays(1, &b.vertexArrayId); },
+     "OpenGL failed to get an unused vertex array ID: "},
+    {[](MeshBuild& b) { glBindVertexArray(b.vertexArrayId); }, "OpenGL failed to bind the vertex array: "},
+    {[](MeshBuild& b) { glGenBuffers(1, &b.vertexBufferId); }, "OpenGL failed to get an unused vertex buffer ID: "},
+    {[](MeshBuild& b) { glBindBuffer(GL_ARRAY_BUFFER, b.vertexBufferId); }, "OpenGL failed to bind the vertex buffer: "},
+    {[](MeshBuild& b) { glBufferData(GL_ARRAY_BUFFER, b.vertexBytes, b.vertexRecords, GL_STATIC_DRAW); },
+     "OpenGL failed to allocate the vertex buffer: "},
+    {[](MeshBuild&) { glVertexAttribPointer(PositionAttribute, 3, GL_FLOAT, GL_FALSE, VertexStride, nullptr); },
+     "OpenGL failed to set the POSITION vertex attribute: "},
+    {[](MeshBuild&) { glEnableVertexAttribArray(PositionAttribute); },
+     "OpenGL failed to enable the POSITION vertex attribute: "},
+    {[](MeshBuild&) {
+         glVertexAttribPointer(ColourAttribute, 4, GL_UNSIGNED_BYTE, GL_TRUE, VertexStride,
+                               reinterpret_cast<const void*>(ColourOffset));
+     },
+     "OpenGL failed to set the COLOR0 vertex attribute: "},
+    {[](MeshBuild&) { glEnableVertexAttribArray(ColourAttribute); },
+     "OpenGL failed to enable the COLOR0 vertex attribute: "},
+    {[](MeshBuild& b) { glGenBuffers(1, &b.indexBufferId); }, "OpenGL failed to get an unused index buffer ID: "},
+    {[](MeshBuild& b) { glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.indexBufferId); },
+     "OpenGL failed to bind the index buffer: "},
+    {[](MeshBuild& b) { glBufferData(GL_ELEMENT_ARRAY_BUFFER, b.indexBytes, b.indices, GL_STATIC_DRAW); },
+     "OpenGL failed to allocate the index buffer: "},
+};
+
+bool RunBuildSteps(MeshBuild& build) {
+    for (const MeshBuildStep& step : MeshBuildSteps) {
+        step.call(build);
+        if (ReportOpenGlError(step.failurePrefix)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool DeleteBuffer(GLuint bufferId, const char* failurePrefix) {
+    if (bufferId == 0) {
+        return true;
+    }
+    glDeleteBuffers(1, &bufferId);
+    return !ReportOpenGlError(failurePrefix);
+}
+
+// The vertex array keeps both buffers alive, so their names can go. It is unbound first so
+// that deleting the names does not detach the buffers from it.
+bool CleanUpBuild(const MeshBuild& build) {
+    if (build.vertexArrayId == 0) {
+        return true;
+    }
+    glBindVertexArray(0);
+    if (ReportOpenGlError("OpenGL failed to unbind the vertex array: ")) {
+        return false;
+    }
+    bool succeeded = DeleteBuffer(build.vertexBufferId, "OpenGL failed to delete the vertex buffer: ");
+    succeeded = DeleteBuffer(build.indexBufferId, "\nOpenGL failed to delete the index buffer: ") && succeeded;
+    return succeeded;
+}
+
+}  // namespace
+
+FileImage Mesh::ReadMeshFile(const char* path) {
+    return ReadMeshImage(ReadDataFile(path), path);
+}
+
+FileImage Mesh::ReadMeshImage(FileImage image, const char* pathForReports) {
+    if (!image) {
+        return image;
+    }
+    const std::string problem = FindMeshImageProblem(image.bytes.get(), image.size);
+    if (!problem.empty()) {
+        ReportError(DescribeMalformedFile(pathForReports, problem));
+        return FileImage();
+    }
+    m_vertexCount = ReadLittleEndian32(image.bytes.get());
+    m_indexCount = ReadLittleEndian32(image.bytes.get() + 4);
+    m_vertexRecords = image.bytes.get() + HeaderSize;
+    m_indices = m_vertexRecords + size_t{VertexStride} * m_vertexCount;
+    return image;
+}
+
+bool Mesh::Create(FileImage image) {
+    // Without an image the pointers are none and nothing is uploaded from them.
+    const bool hasData = image && m_vertexRecords != nullptr;
+    MeshBuild build{m_vertexArrayId,
+                    0,
+                    0,
+                    hasData ? static_cast<GLsizeiptr>(GLsizeiptr{VertexStride} * m_vertexCount) : 0,
+                    hasData ? m_vertexRecords : nullptr,
+                    hasData ? static_cast<GLsizeiptr>(GLsizeiptr{4} * m_indexCount) : 0,
+                    hasData ? m_indices : nullptr};
+    const bool built = RunBuildSteps(build);
+    const bool cleanedUp = CleanUpBuild(build);
+
+    // The data is on the GPU now (or never will be): the image goes, and the pointers with it.
+    image = FileImage();
+    m_vertexRecords = nullptr;
+    m_indices = nullptr;
+
+    if (!built || !cleanedUp) {
+        Release();
+        return false;
+    }
+    return true;
+}
+
+void Mesh::Release() {
+    // An error left by someone else must not be taken for the deletion's.
+    glGetError();
+    if (m_vertexArrayId == 0) {
+        return;
+    }
+    glDeleteVertexArrays(1, &m_vertexArrayId);
+    ReportOpenGlError("OpenGL failed to delete the vertex array: ");
+    m_vertexArrayId = 0;
+}
