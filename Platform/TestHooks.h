@@ -6,7 +6,10 @@
 
 namespace Platform {
 
-bool InTestMode();
+// Set by Testing::Reset. Read inline so that the hooks on hot paths (the OpenGL wrappers)
+// cost one flag test outside test mode.
+extern bool g_inTestMode;
+inline bool InTestMode() { return g_inTestMode; }
 
 // Records a call of a failable Win32 function. Returns true when a test asked this call to
 // fail; GetLastError is then already set to the requested code.

@@ -1,0 +1,446 @@
+// GDI and WGL over GLX: the window's own device context, pixel formats as GLX frame-buffer
+// configurations, rendering contexts, buffer swaps and entry point lookups.
+//
+// A window's device context lives from its first GetDC until the window is destroyed (every
+// window behaves as CS_OWNDC, which is what the game registers). Handles are numbers that are
+// never reused, so a stale handle is recognised as invalid instead of being followed.
+#include "Platform/X11/GlInterception.h"
+#include "Platform/X11/X11Internal.h"
+
+#include "Platform/TestHooks.h"
+
+#include <dlfcn.h>
+
+#include <map>
+
+namespace {
+
+using Platform::X11::GetDisplay;
+
+struct DeviceContextRecord {
+    HWND window;
+    Window xWindow;
+    int pixelFormat;  // 0 until SetPixelFormat succeeds
+};
+
+struct RenderingContextRecord {
+    GLXContext glxContext;
+    int pixelFormat;
+};
+
+std::map<HDC, DeviceContextRecord> g_deviceContexts;
+std::map<HWND, HDC> g_windowDeviceContexts;
+std::map<HGLRC, RenderingContextRecord> g_renderingContexts;
+uintptr_t g_lastHandle = 0;
+
+thread_local HGLRC t_currentContext = nullptr;
+thread_local HDC t_currentDeviceContext = nullptr;
+
+template <typename Handle>
+Handle NewHandle() {
+    g_lastHandle += 4;
+    return reinterpret_cast<Handle>(g_lastHandle);
+}
+
+DeviceContextRecord* FindDeviceContext(HDC deviceContext) {
+    const auto it = g_deviceContexts.find(deviceContext);
+    return it != g_deviceContexts.end() ? &it->second : nullptr;
+}
+
+RenderingContextRecord* FindRenderingContext(HGLRC context) {
+    const auto it = g_renderingContexts.find(context);
+    return it != g_renderingContexts.end() ? &it->second : nullptr;
+}
+
+// The device's pixel formats: every GLX frame-buffer configuration of the screen, in the order
+// GLX lists them, so that format n is configuration n - 1 for the whole run.
+struct PixelFormats {
+    GLXFBConfig* configs = nullptr;
+    int count = 0;
+};
+
+const PixelFormats& GetPixelFormats() {
+    static PixelFormats formats;
+    static bool listed = false;
+    Display* display = GetDisplay();
+    if (!listed && display != nullptr) {
+        formats.configs = glXGetFBConfigs(display, DefaultScreen(display), &formats.count);
+        if (formats.configs == nullptr) {
+            formats.count = 0;
+        }
+        listed = true;
+    }
+    return formats;
+}
+
+GLXFBConfig ConfigOfFormat(int format) {
+    const PixelFormats& formats = GetPixelFormats();
+    return format >= 1 && format <= formats.count ? formats.configs[format - 1] : nullptr;
+}
+
+int Attribute(GLXFBConfig config, int attribute) {
+    int value = 0;
+    glXGetFBConfigAttrib(GetDisplay(), config, attribute, &value);
+    return value;
+}
+
+VisualID VisualOfWindow(Window xWindow) {
+    XWindowAttributes attributes;
+    if (xWindow == 0 || XGetWindowAttributes(GetDisplay(), xWindow, &attributes) == 0 || attributes.visual == nullptr) {
+        return 0;
+    }
+    return XVisualIDFromVisual(attributes.visual);
+}
+
+// An X window keeps the visual it was created with, so only configurations of that visual can draw on it.
+bool DrawsOnVisual(GLXFBConfig config, VisualID visual) {
+    return visual != 0 && static_cast<VisualID>(Attribute(config, GLX_VISUAL_ID)) == visual;
+}
+
+bool HasColorChannels(GLXFBConfig config, int colorBits) {
+    const int red = Attribute(config, GLX_RED_SIZE);
+    const int green = Attribute(config, GLX_GREEN_SIZE);
+    const int blue = Attribute(config, GLX_BLUE_SIZE);
+    if (colorBits >= 24) {
+        // 24 and 32 both mean 8 bits per colour channel; the alpha channel is asked separately.
+        return red == 8 && green == 8 && blue == 8;
+    }
+    return red <= 8 && green <= 8 && blue <= 8 && red + green + blue >= colorBits;
+}
+
+// True when the configuration gives at least what the descriptor asks for.
+bool Satisfies(GLXFBConfig config, const PIXELFORMATDESCRIPTOR& descriptor, VisualID visual) {
+    const bool wantsDoubleBuffer = (descriptor.dwFlags & PFD_DOUBLEBUFFER) != 0;
+    const bool wantsWindow = (descriptor.dwFlags & PFD_DRAW_TO_WINDOW) != 0;
+    return descriptor.iPixelType == PFD_TYPE_RGBA && (Attribute(config, GLX_RENDER_TYPE) & GLX_RGBA_BIT) != 0 &&
+           Attribute(config, GLX_X_RENDERABLE) != 0 &&
+           (!wantsWindow || (Attribute(config, GLX_DRAWABLE_TYPE) & GLX_WINDOW_BIT) != 0) &&
+           (!wantsDoubleBuffer || Attribute(config, GLX_DOUBLEBUFFER) != 0) &&
+           HasColorChannels(config, descriptor.cColorBits) &&
+           Attribute(config, GLX_ALPHA_SIZE) >= descriptor.cAlphaBits &&
+           Attribute(config, GLX_DEPTH_SIZE) >= descriptor.cDepthBits &&
+           Attribute(config, GLX_STENCIL_SIZE) >= descriptor.cStencilBits && DrawsOnVisual(config, visual);
+}
+
+// How far a satisfying configuration is from the request; the closest one has the smallest
+// cost. Slow configurations count most, then buffers that were not asked for.
+long Cost(GLXFBConfig config, const PIXELFORMATDESCRIPTOR& descriptor) {
+    const bool slow = Attribute(config, GLX_CONFIG_CAVEAT) == GLX_SLOW_CONFIG;
+    const bool unwantedDoubleBuffer =
+        (descriptor.dwFlags & PFD_DOUBLEBUFFER) == 0 && Attribute(config, GLX_DOUBLEBUFFER) != 0;
+    const int extraAccum = Attribute(config, GLX_ACCUM_RED_SIZE) + Attribute(config, GLX_ACCUM_GREEN_SIZE) +
+                           Attribute(config, GLX_ACCUM_BLUE_SIZE) + Attribute(config, GLX_ACCUM_ALPHA_SIZE);
+    const int extraColor = Attribute(config, GLX_RED_SIZE) + Attribute(config, GLX_GREEN_SIZE) +
+                           Attribute(config, GLX_BLUE_SIZE) - (descriptor.cColorBits >= 24 ? 24 : descriptor.cColorBits);
+    return (slow ? 1000000L : 0L) + (Attribute(config, GLX_SAMPLE_BUFFERS) != 0 ? 100000L : 0L) +
+           (unwantedDoubleBuffer ? 10000L : 0L) + 100L * extraAccum +
+           10L * (Attribute(config, GLX_STENCIL_SIZE) - descriptor.cStencilBits) +
+           (Attribute(config, GLX_DEPTH_SIZE) - descriptor.cDepthBits) +
+           (Attribute(config, GLX_ALPHA_SIZE) - descriptor.cAlphaBits) + extraColor;
+}
+
+int ClosestFormat(const PIXELFORMATDESCRIPTOR& descriptor, VisualID visual) {
+    const PixelFormats& formats = GetPixelFormats();
+    int best = 0;
+    long bestCost = 0;
+    for (int i = 0; i < formats.count; ++i) {
+        if (!Satisfies(formats.configs[i], descriptor, visual)) {
+            continue;
+        }
+        const long cost = Cost(formats.configs[i], descriptor);
+        if (best == 0 || cost < bestCost) {
+            best = i + 1;
+            bestCost = cost;
+        }
+    }
+    return best;
+}
+
+// Waits until the server has handled every request so far; an error it reports goes to the
+// layer's X error handler instead of ending the process.
+bool SyncedWithoutXError() {
+    XSync(GetDisplay(), False);
+    return true;
+}
+
+bool MakeGlxCurrent(Window drawable, GLXContext context) {
+    return glXMakeContextCurrent(GetDisplay(), drawable, drawable, context) == True;
+}
+
+// The implementation's own entry point; null for a name it does not have. GLX hands out a
+// dispatch stub for any name that starts with "gl", so the vendor library, which exports
+// every function it implements, is asked first where it can be found.
+PROC ImplementationProcAddress(LPCSTR name) {
+    static void* const vendor = dlopen("libGLX_mesa.so.0", RTLD_LAZY | RTLD_NOLOAD);
+    if (vendor != nullptr && dlsym(vendor, name) == nullptr) {
+        return nullptr;
+    }
+    const __GLXextFuncPtr address = glXGetProcAddressARB(reinterpret_cast<const GLubyte*>(name));
+    return reinterpret_cast<PROC>(reinterpret_cast<void (*)()>(address));
+}
+
+}  // namespace
+
+namespace Platform {
+namespace X11 {
+
+XVisualInfo* GetWindowVisual() {
+    static XVisualInfo* visual = nullptr;
+    static bool chosen = false;
+    Display* display = GetDisplay();
+    if (chosen || display == nullptr) {
+        return visual;
+    }
+    chosen = true;
+    const int attributes[] = {GLX_X_RENDERABLE, True, GLX_DRAWABLE_TYPE, GLX_WINDOW_BIT, GLX_RENDER_TYPE,
+                              GLX_RGBA_BIT, GLX_X_VISUAL_TYPE, GLX_TRUE_COLOR, GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8,
+                              GLX_BLUE_SIZE, 8, GLX_DEPTH_SIZE, 16, GLX_DOUBLEBUFFER, True, None};
+    int count = 0;
+    GLXFBConfig* configs = glXChooseFBConfig(display, DefaultScreen(display), attributes, &count);
+    // Prefer exactly 8 bits per channel on a visual of the screen's depth: a 32-bit visual
+    // would make compositing window managers blend the window with what lies behind it.
+    for (int pass = 0; pass < 2 && visual == nullptr; ++pass) {
+        for (int i = 0; i < count && visual == nullptr; ++i) {
+            XVisualInfo* candidate = glXGetVisualFromFBConfig(display, configs[i]);
+            const bool exact = Attribute(configs[i], GLX_RED_SIZE) == 8 && Attribute(configs[i], GLX_GREEN_SIZE) == 8 &&
+                               Attribute(configs[i], GLX_BLUE_SIZE) == 8;
+            if (candidate != nullptr && exact && (pass == 1 || candidate->depth == DefaultDepth(display, DefaultScreen(display)))) {
+                visual = candidate;
+            } else if (candidate != nullptr) {
+                XFree(candidate);
+            }
+        }
+    }
+    if (configs != nullptr) {
+        XFree(configs);
+    }
+    return visual;
+}
+
+void OnWindowDestroyed(HWND window) {
+    const auto it = g_windowDeviceContexts.find(window);
+    if (it == g_windowDeviceContexts.end()) {
+        return;
+    }
+    const HDC deviceContext = it->second;
+    if (t_currentDeviceContext == deviceContext && t_currentContext != nullptr) {
+        // The context stays current, as on Windows, but lets go of the drawable before the X
+        // window dies; without a drawable, only if the implementation cannot keep it at all.
+        RenderingContextRecord* context = FindRenderingContext(t_currentContext);
+        if (context == nullptr || !MakeGlxCurrent(None, context->glxContext)) {
+            MakeGlxCurrent(None, nullptr);
+        }
+        SyncedWithoutXError();
+        t_currentDeviceContext = nullptr;
+    }
+    g_deviceContexts.erase(deviceContext);
+    g_windowDeviceContexts.erase(it);
+}
+
+}  // namespace X11
+}  // namespace Platform
+
+HDC GetDC(HWND window) {
+    if (Platform::CallFails("GetDC")) {
+        return nullptr;
+    }
+    const Window xWindow = Platform::X11::GetXWindow(window);
+    if (window == nullptr || xWindow == 0) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return nullptr;
+    }
+    const auto it = g_windowDeviceContexts.find(window);
+    if (it != g_windowDeviceContexts.end()) {
+        return it->second;
+    }
+    const HDC deviceContext = NewHandle<HDC>();
+    g_deviceContexts[deviceContext] = DeviceContextRecord{window, xWindow, 0};
+    g_windowDeviceContexts[window] = deviceContext;
+    return deviceContext;
+}
+
+int ReleaseDC(HWND window, HDC deviceContext) {
+    if (Platform::CallFails("ReleaseDC")) {
+        return 0;
+    }
+    // A window's own device context stays with the window; releasing it only checks it.
+    const DeviceContextRecord* record = FindDeviceContext(deviceContext);
+    if (record == nullptr || record->window != window) {
+        SetLastError(ERROR_DC_NOT_FOUND);
+        return 0;
+    }
+    return 1;
+}
+
+int ChoosePixelFormat(HDC deviceContext, const PIXELFORMATDESCRIPTOR* descriptor) {
+    if (Platform::CallFails("ChoosePixelFormat")) {
+        return 0;
+    }
+    const DeviceContextRecord* record = FindDeviceContext(deviceContext);
+    if (record == nullptr) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return 0;
+    }
+    if (descriptor == nullptr || descriptor->nSize != sizeof(PIXELFORMATDESCRIPTOR)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    const int format = ClosestFormat(*descriptor, VisualOfWindow(record->xWindow));
+    if (format == 0) {
+        SetLastError(ERROR_INVALID_PIXEL_FORMAT);
+    }
+    return format;
+}
+
+BOOL SetPixelFormat(HDC deviceContext, int format, const PIXELFORMATDESCRIPTOR* /*descriptor*/) {
+    if (Platform::CallFails("SetPixelFormat")) {
+        return FALSE;
+    }
+    DeviceContextRecord* record = FindDeviceContext(deviceContext);
+    if (record == nullptr) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    const GLXFBConfig config = ConfigOfFormat(format);
+    if (config == nullptr || !DrawsOnVisual(config, VisualOfWindow(record->xWindow))) {
+        SetLastError(ERROR_INVALID_PIXEL_FORMAT);
+        return FALSE;
+    }
+    // A window's pixel format is set once; setting the same one again is harmless.
+    if (record->pixelFormat != 0 && record->pixelFormat != format) {
+        SetLastError(ERROR_INVALID_PIXEL_FORMAT);
+        return FALSE;
+    }
+    record->pixelFormat = format;
+    return TRUE;
+}
+
+BOOL SwapBuffers(HDC deviceContext) {
+    if (Platform::CallFails("SwapBuffers")) {
+        return FALSE;
+    }
+    const DeviceContextRecord* record = FindDeviceContext(deviceContext);
+    if (record == nullptr) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    if (record->pixelFormat == 0) {
+        SetLastError(ERROR_INVALID_PIXEL_FORMAT);
+        return FALSE;
+    }
+    glXSwapBuffers(GetDisplay(), record->xWindow);
+    return TRUE;
+}
+
+HGLRC wglCreateContext(HDC deviceContext) {
+    if (Platform::CallFails("wglCreateContext")) {
+        return nullptr;
+    }
+    const DeviceContextRecord* record = FindDeviceContext(deviceContext);
+    if (record == nullptr) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    if (record->pixelFormat == 0) {
+        SetLastError(ERROR_INVALID_PIXEL_FORMAT);
+        return nullptr;
+    }
+    // A context from glXCreateNewContext is a compatibility-profile context of the highest
+    // version the implementation offers, with shaders, vertex arrays and buffers.
+    SyncedWithoutXError();
+    const GLXContext glxContext =
+        glXCreateNewContext(GetDisplay(), ConfigOfFormat(record->pixelFormat), GLX_RGBA_TYPE, nullptr, True);
+    if (!SyncedWithoutXError() || glxContext == nullptr) {
+        if (glxContext != nullptr) {
+            glXDestroyContext(GetDisplay(), glxContext);
+        }
+        SetLastError(ERROR_INVALID_PIXEL_FORMAT);
+        return nullptr;
+    }
+    const HGLRC context = NewHandle<HGLRC>();
+    g_renderingContexts[context] = RenderingContextRecord{glxContext, record->pixelFormat};
+    return context;
+}
+
+BOOL wglMakeCurrent(HDC deviceContext, HGLRC context) {
+    if (Platform::CallFails("wglMakeCurrent")) {
+        return FALSE;
+    }
+    if (context == nullptr) {
+        // Unsetting ignores the device context, which may belong to a window already gone.
+        if (t_currentContext != nullptr) {
+            MakeGlxCurrent(None, nullptr);
+            SyncedWithoutXError();
+        }
+        t_currentContext = nullptr;
+        t_currentDeviceContext = nullptr;
+        return TRUE;
+    }
+    const DeviceContextRecord* record = FindDeviceContext(deviceContext);
+    const RenderingContextRecord* contextRecord = FindRenderingContext(context);
+    if (record == nullptr || contextRecord == nullptr) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    if (record->pixelFormat != contextRecord->pixelFormat) {
+        SetLastError(ERROR_INVALID_PIXEL_FORMAT);
+        return FALSE;
+    }
+    SyncedWithoutXError();
+    const bool made = MakeGlxCurrent(record->xWindow, contextRecord->glxContext);
+    if (!SyncedWithoutXError() || !made) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    t_currentContext = context;
+    t_currentDeviceContext = deviceContext;
+    return TRUE;
+}
+
+BOOL wglDeleteContext(HGLRC context) {
+    if (Platform::CallFails("wglDeleteContext")) {
+        return FALSE;
+    }
+    const auto it = g_renderingContexts.find(context);
+    if (it == g_renderingContexts.end()) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    if (t_currentContext == context) {
+        // Deleting the calling thread's current context first makes it not current.
+        MakeGlxCurrent(None, nullptr);
+        t_currentContext = nullptr;
+        t_currentDeviceContext = nullptr;
+    }
+    glXDestroyContext(GetDisplay(), it->second.glxContext);
+    SyncedWithoutXError();
+    g_renderingContexts.erase(it);
+    return TRUE;
+}
+
+HGLRC wglGetCurrentContext(void) { return t_currentContext; }
+
+// The test hooks are asked before the failure check so that a steered or failed lookup still
+// shows in the record of names asked.
+PROC wglGetProcAddress(LPCSTR name) {
+    Platform::NoteWglProcAddressLookup(name);
+    if (Platform::CallFails("wglGetProcAddress")) {
+        return nullptr;
+    }
+    PROC steered = nullptr;
+    if (Platform::WglProcAddressOverride(name, &steered)) {
+        if (steered == nullptr) {
+            SetLastError(ERROR_PROC_NOT_FOUND);
+        }
+        return steered;
+    }
+    if (name == nullptr || t_currentContext == nullptr) {
+        SetLastError(ERROR_PROC_NOT_FOUND);
+        return nullptr;
+    }
+    const PROC address = Platform::X11::WrapGlEntryPoint(name, ImplementationProcAddress(name));
+    if (address == nullptr) {
+        SetLastError(ERROR_PROC_NOT_FOUND);
+    }
+    return address;
+}
