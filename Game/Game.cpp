@@ -10,29 +10,6 @@
 
 namespace {
 
-// Transforms are all computed before the clear and every object is drawn after it, in
-// list order; an object whose load failed holds no Renderable and is skipped.
-void RunFrame(DemoScene& scene) {
-    FrameTimer::OnNewFrame();
-    UpdateDemoScene(scene);
-
-    const Camera& camera = scene.camera;
-    for (const std::unique_ptr<GameObject>& object : scene.objects) {
-        if (object->renderable) {
-            object->renderable->UpdateTransforms(object->position, object->orientation, camera.position,
-                                                 camera.orientation, camera.aspectRatio);
-        }
-    }
-
-    ClearFrame();
-    for (const Renderable* renderable : scene.drawList) {
-        if (renderable != nullptr) {
-            renderable->Draw();
-        }
-    }
-    PresentFrame();
-}
-
 // One message per pass, and a frame only when the queue is empty, so that every pending
 // message is handled before the next frame. Returns the WM_QUIT message that ended it.
 MSG RunMainLoop(DemoScene& scene) {
@@ -68,6 +45,29 @@ MSG RunScene() {
 }
 
 }  // namespace
+
+// Transforms are all computed before the clear and every object is drawn after it, in
+// list order; an object whose load failed holds no Renderable and is skipped.
+void RunFrame(DemoScene& scene) {
+    FrameTimer::OnNewFrame();
+    UpdateDemoScene(scene);
+
+    const Camera& camera = scene.camera;
+    for (const std::unique_ptr<GameObject>& object : scene.objects) {
+        if (object->renderable) {
+            object->renderable->UpdateTransforms(object->position, object->orientation, camera.position,
+                                                 camera.orientation, camera.aspectRatio);
+        }
+    }
+
+    ClearFrame();
+    for (const Renderable* renderable : scene.drawList) {
+        if (renderable != nullptr) {
+            renderable->Draw();
+        }
+    }
+    PresentFrame();
+}
 
 bool Game::Run() {
     // The device has reported its failure and released what it had; without it no scene

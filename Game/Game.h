@@ -2,6 +2,12 @@
 // the quit message, and tears everything down again in reverse order.
 #pragma once
 
+struct DemoScene;
+
+// One frame of the main loop: the timer sample, the scene update, every object's transforms,
+// the clear, every draw and the present. Game::Run calls it for each frame it draws.
+void RunFrame(DemoScene& scene);
+
 class Game {
 public:
     // Returns true once the loop has ended and everything is released; the exit code is
