@@ -14,6 +14,8 @@ inline bool InTestMode() { return g_inTestMode; }
 // Records a call of a failable Win32 function. Returns true when a test asked this call to
 // fail; GetLastError is then already set to the requested code.
 bool CallFails(const char* function);
+// True when a test has asked some coming call of `function` to fail; nothing is recorded.
+bool CallFailurePending(const char* function);
 
 // Message boxes. In test mode records the box, takes the next scripted answer (or reports
 // an unscripted box to the handler and answers with the default button) and returns true;

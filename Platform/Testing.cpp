@@ -174,6 +174,18 @@ bool CallFails(const char* function) {
     return true;
 }
 
+bool CallFailurePending(const char* function) {
+    if (!g_inTestMode) {
+        return false;
+    }
+    for (const CallRequest& request : g_controls.failures) {
+        if (request.function == function) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool AnswerMessageBoxForTest(HWND owner, LPCSTR text, LPCSTR caption, UINT flags, int* answer) {
     if (!g_inTestMode) {
         return false;
