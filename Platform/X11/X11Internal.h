@@ -15,6 +15,11 @@ namespace X11 {
 // that records X errors instead of ending the process. Null when there is no X server.
 Display* GetDisplay();
 
+// Makes the server finish every request sent so far and returns the code of the first X
+// error it reported since the previous call (Success when there was none), then forgets it.
+// Wrap a call whose failure the server reports asynchronously (XCreateWindow, glXCreateContext).
+int SyncAndTakeXError();
+
 // The visual that every top-level window is created with, chosen from the GLX frame-buffer
 // configurations (RGBA, double-buffered, depth buffer), so that OpenGL can draw on any
 // window, as on Windows. Implemented by the GLX half; null when GLX offers none.

@@ -1,0 +1,190 @@
+// The one connection to the X server, its error handler, the atoms the layer speaks in, and
+// waiting for X input. Also the module handle, which on Linux names nothing but must exist.
+#include "Platform/X11/UserServices.h"
+
+#include <X11/XKBlib.h>
+#include <X11/Xatom.h>
+#include <poll.h>
+#include <time.h>
+
+namespace Platform {
+namespace X11 {
+
+namespace {
+
+Display* g_display = nullptr;
+Atoms g_atoms = {};
+// The first X error since SyncAndTakeXError last looked. Xlib's default handler would end the
+// process; a failed request must instead become a failed Win32 call.
+int g_firstXError = Success;
+
+int RecordXError(Display* /*display*/, XErrorEvent* error) {
+    if (g_firstXError == Success) {
+        g_firstXError = error->error_code;
+    }
+    return 0;
+}
+
+void InternAtoms(Display* display) {
+    struct Name {
+        Atom* atom;
+        const char* name;
+    };
+    const Name names[] = {
+        {&g_atoms.wmProtocols, "WM_PROTOCOLS"},
+        {&g_atoms.wmDeleteWindow, "WM_DELETE_WINDOW"},
+        {&g_atoms.utf8String, "UTF8_STRING"},
+        {&g_atoms.netWmName, "_NET_WM_NAME"},
+        {&g_atoms.netWmIcon, "_NET_WM_ICON"},
+        {&g_atoms.netWmPid, "_NET_WM_PID"},
+        {&g_atoms.netWmWindowType, "_NET_WM_WINDOW_TYPE"},
+        {&g_atoms.netWmWindowTypeNormal, "_NET_WM_WINDOW_TYPE_NORMAL"},
+        {&g_atoms.netWmWindowTypeDialog, "_NET_WM_WINDOW_TYPE_DIALOG"},
+        {&g_atoms.netWmState, "_NET_WM_STATE"},
+        {&g_atoms.netWmStateModal, "_NET_WM_STATE_MODAL"},
+        {&g_atoms.netFrameExtents, "_NET_FRAME_EXTENTS"},
+        {&g_atoms.netRequestFrameExtents, "_NET_REQUEST_FRAME_EXTENTS"},
+        {&g_atoms.netSupported, "_NET_SUPPORTED"},
+        {&g_atoms.netSupportingWmCheck, "_NET_SUPPORTING_WM_CHECK"},
+        {&g_atoms.motifWmHints, "_MOTIF_WM_HINTS"},
+    };
+    for (const Name& name : names) {
+        *name.atom = XInternAtom(display, name.name, False);
+    }
+}
+
+// The window that a running EWMH window manager names on the root and on itself; 0 without one.
+Window SupportingWmCheckWindow(Display* display, Window window) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    Window found = 0;
+    if (XGetWindowProperty(display, window, g_atoms.netSupportingWmCheck, 0, 1, False, XA_WINDOW, &type,
+                           &format, &count, &remaining, &data) == Success &&
+        data != nullptr && type == XA_WINDOW && format == 32 && count == 1) {
+        found = static_cast<Window>(reinterpret_cast<unsigned long*>(data)[0]);
+    }
+    if (data != nullptr) {
+        XFree(data);
+    }
+    return found;
+}
+
+}  // namespace
+
+Display* GetDisplay() {
+    if (g_display != nullptr) {
+        return g_display;
+    }
+    g_display = XOpenDisplay(nullptr);
+    if (g_display == nullptr) {
+        return nullptr;
+    }
+    XSetErrorHandler(RecordXError);
+    // Held keys repeat as presses alone, so that a repeat is a key-down with its previous
+    // state set, as on Windows, rather than a release and a press.
+    XkbSetDetectableAutoRepeat(g_display, True, nullptr);
+    InternAtoms(g_display);
+    return g_display;
+}
+
+int SyncAndTakeXError() {
+    if (g_display != nullptr) {
+        XSync(g_display, False);
+    }
+    int error = g_firstXError;
+    g_firstXError = Success;
+    return error;
+}
+
+const Atoms& GetAtoms() {
+    GetDisplay();
+    return g_atoms;
+}
+
+bool HasWindowManager() {
+    Display* display = GetDisplay();
+    if (display == nullptr) {
+        return false;
+    }
+    Window check = SupportingWmCheckWindow(display, DefaultRootWindow(display));
+    bool running = check != 0 && SupportingWmCheckWindow(display, check) == check;
+    // The check window of a window manager that has gone may be stale; its error is ours to drop.
+    SyncAndTakeXError();
+    return running;
+}
+
+bool WindowManagerSupports(Atom hint) {
+    Display* display = GetDisplay();
+    if (display == nullptr || !HasWindowManager()) {
+        return false;
+    }
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    bool supported = false;
+    if (XGetWindowProperty(display, DefaultRootWindow(display), g_atoms.netSupported, 0, 4096, False, XA_ATOM,
+                           &type, &format, &count, &remaining, &data) == Success &&
+        data != nullptr && format == 32) {
+        const unsigned long* atoms = reinterpret_cast<unsigned long*>(data);
+        for (unsigned long i = 0; i < count && !supported; ++i) {
+            supported = atoms[i] == hint;
+        }
+    }
+    if (data != nullptr) {
+        XFree(data);
+    }
+    return supported;
+}
+
+DWORD CurrentMessageTime() {
+    timespec now = {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    unsigned long long milliseconds =
+        static_cast<unsigned long long>(now.tv_sec) * 1000u + static_cast<unsigned long long>(now.tv_nsec) / 1000000u;
+    return static_cast<DWORD>(milliseconds);
+}
+
+bool WaitForXInput(int timeoutMs) {
+    Display* display = GetDisplay();
+    if (display == nullptr) {
+        return false;
+    }
+    if (XPending(display) > 0) {
+        return true;
+    }
+    pollfd connection = {ConnectionNumber(display), POLLIN, 0};
+    return poll(&connection, 1, timeoutMs) > 0;
+}
+
+bool ProcessXEventsUntil(bool (*condition)(void* context), void* context, int timeoutMs) {
+    DWORD start = CurrentMessageTime();
+    for (;;) {
+        ProcessPendingXEvents();
+        if (condition(context)) {
+            return true;
+        }
+        int elapsed = static_cast<int>(CurrentMessageTime() - start);
+        if (elapsed >= timeoutMs) {
+            return false;
+        }
+        WaitForXInput(timeoutMs - elapsed);
+    }
+}
+
+}  // namespace X11
+}  // namespace Platform
+
+HINSTANCE GetModuleHandleA(LPCSTR moduleName) {
+    if (moduleName != nullptr) {
+        // Only the executable itself is a module here.
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return nullptr;
+    }
+    // The address at which Windows traditionally loads an executable: fixed and never null.
+    return reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(0x00400000));
+}

@@ -1,0 +1,191 @@
+// Virtual-key codes over X keysyms, PC scan codes over X key codes, and GetAsyncKeyState from
+// the server's global key map (so that it answers whatever window has the focus, as on Windows).
+#include "Platform/TestHooks.h"
+#include "Platform/X11/UserServices.h"
+
+#include <X11/keysym.h>
+
+namespace Platform {
+namespace X11 {
+
+namespace {
+
+struct VirtualKeyKeysyms {
+    int virtualKey;
+    KeySym first;
+    KeySym second;  // NoSymbol when the code names one key
+};
+
+// Letters and digits are mapped by range below. The generic Shift, Ctrl and Alt codes come
+// before the sided ones, so that a key event reports the generic code, as Windows does.
+const VirtualKeyKeysyms g_virtualKeys[] = {
+    {kVkBack, XK_BackSpace, NoSymbol},
+    {0x09, XK_Tab, XK_ISO_Left_Tab},
+    {kVkReturn, XK_Return, XK_KP_Enter},
+    {kVkShift, XK_Shift_L, XK_Shift_R},
+    {kVkControl, XK_Control_L, XK_Control_R},
+    {kVkMenu, XK_Alt_L, XK_Alt_R},
+    {0x13, XK_Pause, NoSymbol},
+    {0x14, XK_Caps_Lock, NoSymbol},
+    {VK_ESCAPE, XK_Escape, NoSymbol},
+    {0x20, XK_space, NoSymbol},
+    {0x21, XK_Prior, XK_KP_Prior},
+    {0x22, XK_Next, XK_KP_Next},
+    {0x23, XK_End, XK_KP_End},
+    {0x24, XK_Home, XK_KP_Home},
+    {VK_LEFT, XK_Left, XK_KP_Left},
+    {VK_UP, XK_Up, XK_KP_Up},
+    {VK_RIGHT, XK_Right, XK_KP_Right},
+    {VK_DOWN, XK_Down, XK_KP_Down},
+    {0x2D, XK_Insert, XK_KP_Insert},
+    {0x2E, XK_Delete, XK_KP_Delete},
+    {0x60, XK_KP_0, NoSymbol},
+    {0x61, XK_KP_1, NoSymbol},
+    {0x62, XK_KP_2, NoSymbol},
+    {0x63, XK_KP_3, NoSymbol},
+    {0x64, XK_KP_4, NoSymbol},
+    {0x65, XK_KP_5, NoSymbol},
+    {0x66, XK_KP_6, NoSymbol},
+    {0x67, XK_KP_7, NoSymbol},
+    {0x68, XK_KP_8, NoSymbol},
+    {0x69, XK_KP_9, NoSymbol},
+    {0x6A, XK_KP_Multiply, NoSymbol},
+    {0x6B, XK_KP_Add, NoSymbol},
+    {0x6D, XK_KP_Subtract, NoSymbol},
+    {0x6E, XK_KP_Decimal, NoSymbol},
+    {0x6F, XK_KP_Divide, NoSymbol},
+    {0x70, XK_F1, NoSymbol},
+    {0x71, XK_F2, NoSymbol},
+    {0x72, XK_F3, NoSymbol},
+    {VK_F4, XK_F4, NoSymbol},
+    {0x74, XK_F5, NoSymbol},
+    {0x75, XK_F6, NoSymbol},
+    {0x76, XK_F7, NoSymbol},
+    {0x77, XK_F8, NoSymbol},
+    {0x78, XK_F9, NoSymbol},
+    {kVkF10, XK_F10, NoSymbol},
+    {0x7A, XK_F11, NoSymbol},
+    {0x7B, XK_F12, NoSymbol},
+    {0xA0, XK_Shift_L, NoSymbol},
+    {0xA1, XK_Shift_R, NoSymbol},
+    {0xA2, XK_Control_L, NoSymbol},
+    {0xA3, XK_Control_R, NoSymbol},
+    {0xA4, XK_Alt_L, NoSymbol},
+    {0xA5, XK_Alt_R, NoSymbol},
+    {0xBA, XK_semicolon, NoSymbol},
+    {0xBB, XK_equal, NoSymbol},
+    {0xBC, XK_comma, NoSymbol},
+    {0xBD, XK_minus, NoSymbol},
+    {0xBE, XK_period, NoSymbol},
+    {0xBF, XK_slash, NoSymbol},
+    {0xC0, XK_grave, NoSymbol},
+    {0xDB, XK_bracketleft, NoSymbol},
+    {0xDC, XK_backslash, NoSymbol},
+    {0xDD, XK_bracketright, NoSymbol},
+    {0xDE, XK_apostrophe, NoSymbol},
+};
+
+// X key codes are the Linux input codes plus 8; below 0x59 these are the PC keyboard's scan
+// codes themselves. The keys that a PC keyboard sends with an E0 prefix are listed here.
+struct ExtendedKey {
+    unsigned linuxCode;
+    unsigned scanCode;
+};
+const ExtendedKey g_extendedKeys[] = {
+    {96, 0x1C},   // keypad Enter
+    {97, 0x1D},   // right Ctrl
+    {98, 0x35},   // keypad /
+    {100, 0x38},  // right Alt
+    {102, 0x47},  // Home
+    {103, 0x48},  // Up
+    {104, 0x49},  // Page Up
+    {105, 0x4B},  // Left
+    {106, 0x4D},  // Right
+    {107, 0x4F},  // End
+    {108, 0x50},  // Down
+    {109, 0x51},  // Page Down
+    {110, 0x52},  // Insert
+    {111, 0x53},  // Delete
+};
+
+bool KeycodeIsDown(const char keymap[32], KeyCode keycode) {
+    return keycode != 0 && (static_cast<unsigned char>(keymap[keycode / 8]) & (1u << (keycode % 8))) != 0;
+}
+
+}  // namespace
+
+int VirtualKeyFromKeysym(KeySym keysym) {
+    if (keysym >= XK_a && keysym <= XK_z) {
+        return static_cast<int>('A' + (keysym - XK_a));
+    }
+    if (keysym >= XK_A && keysym <= XK_Z) {
+        return static_cast<int>('A' + (keysym - XK_A));
+    }
+    if (keysym >= XK_0 && keysym <= XK_9) {
+        return static_cast<int>('0' + (keysym - XK_0));
+    }
+    for (const VirtualKeyKeysyms& entry : g_virtualKeys) {
+        if (entry.first == keysym || entry.second == keysym) {
+            return entry.virtualKey;
+        }
+    }
+    return 0;
+}
+
+int KeysymsFromVirtualKey(int virtualKey, KeySym keysyms[2]) {
+    if (virtualKey >= 'A' && virtualKey <= 'Z') {
+        keysyms[0] = XK_a + static_cast<KeySym>(virtualKey - 'A');
+        return 1;
+    }
+    if (virtualKey >= '0' && virtualKey <= '9') {
+        keysyms[0] = XK_0 + static_cast<KeySym>(virtualKey - '0');
+        return 1;
+    }
+    for (const VirtualKeyKeysyms& entry : g_virtualKeys) {
+        if (entry.virtualKey == virtualKey) {
+            keysyms[0] = entry.first;
+            keysyms[1] = entry.second;
+            return entry.second == NoSymbol ? 1 : 2;
+        }
+    }
+    return 0;
+}
+
+void ScanCodeFromKeycode(unsigned keycode, unsigned* scanCode, bool* extended) {
+    unsigned linuxCode = keycode >= 8 ? keycode - 8 : 0;
+    for (const ExtendedKey& key : g_extendedKeys) {
+        if (key.linuxCode == linuxCode) {
+            *scanCode = key.scanCode;
+            *extended = true;
+            return;
+        }
+    }
+    *scanCode = linuxCode < 0x59 ? linuxCode : 0;
+    *extended = false;
+}
+
+}  // namespace X11
+}  // namespace Platform
+
+// Bit 15 while the key is held. The low bit ("pressed since the last call") is not kept: the
+// server's key map tells only what is held now.
+SHORT GetAsyncKeyState(int virtualKey) {
+    SHORT overridden = 0;
+    if (Platform::KeyStateOverride(virtualKey, &overridden)) {
+        return overridden;
+    }
+    Display* display = Platform::X11::GetDisplay();
+    KeySym keysyms[2] = {NoSymbol, NoSymbol};
+    int count = Platform::X11::KeysymsFromVirtualKey(virtualKey, keysyms);
+    if (display == nullptr || count == 0) {
+        return 0;
+    }
+    char keymap[32] = {};
+    XQueryKeymap(display, keymap);
+    for (int i = 0; i < count; ++i) {
+        if (Platform::X11::KeycodeIsDown(keymap, XKeysymToKeycode(display, keysyms[i]))) {
+            return static_cast<SHORT>(0x8000);
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,464 @@
+// MessageBoxA as a real modal X11 dialog: a window of the layer's own class with a procedure,
+// so that its keys, clicks and close request arrive as messages like any other window's,
+// while its loop keeps dispatching the thread's other windows' messages.
+#include "Platform/TestHooks.h"
+#include "Platform/X11/UserServices.h"
+
+#include <X11/Xatom.h>
+#include <algorithm>
+#include <string>
+
+namespace Platform {
+namespace X11 {
+
+namespace {
+
+constexpr char kBoxClassName[] = "#32770";  // Windows' dialog class
+constexpr char kBoxResourceClass[] = "MessageBox";
+constexpr char kFontName[] = "fixed";       // the server's built-in font, always there
+constexpr UINT kButtonTypeMask = 0x0000000F;
+constexpr UINT kIconMask = 0x000000F0;
+constexpr int kMargin = 12;
+constexpr int kIconSize = 32;
+constexpr int kButtonWidth = 75;
+constexpr int kButtonHeight = 23;
+constexpr int kButtonGap = 8;
+constexpr int kButtonBand = kButtonHeight + 2 * 10;
+constexpr int kMinimumWidth = 180;
+constexpr int kLoopWaitMs = 50;
+
+struct BoxButton {
+    int id;
+    const char* label;
+    int x;
+    int y;
+};
+
+struct Palette {
+    unsigned long background;
+    unsigned long band;
+    unsigned long text;
+    unsigned long buttonFace;
+    unsigned long buttonPressed;
+    unsigned long buttonBorder;
+    unsigned long accent;
+    unsigned long red;
+    unsigned long blue;
+    unsigned long yellow;
+    unsigned long white;
+};
+
+struct MessageBoxState {
+    std::vector<std::string> m_lines;
+    UINT m_icon = 0;
+    bool m_closable = true;  // an OK box closes on Esc and on the window manager's close
+    BoxButton m_buttons[2] = {};
+    int m_buttonCount = 0;
+    XFontStruct* m_font = nullptr;
+    GC m_gc = nullptr;
+    Palette m_palette = {};
+    int m_width = 0;
+    int m_height = 0;
+    int m_textX = 0;
+    int m_textY = 0;
+    int m_lineHeight = 0;
+    int m_pressedButton = -1;
+    int m_result = 0;
+};
+
+std::vector<std::string> SplitLines(const char* text) {
+    std::vector<std::string> lines(1);
+    for (const char* c = text; *c != '\0'; ++c) {
+        if (*c == '\n') {
+            lines.emplace_back();
+        } else if (*c == '\t') {
+            lines.back() += "    ";
+        } else if (*c != '\r') {
+            lines.back() += *c;
+        }
+    }
+    return lines;
+}
+
+// Yes/No boxes have no way to close but their buttons, as on Windows; every other kind of
+// box is shown as an OK box.
+void ChooseButtons(MessageBoxState& box, UINT type) {
+    if ((type & kButtonTypeMask) == MB_YESNO) {
+        box.m_buttons[0] = {IDYES, "Yes", 0, 0};
+        box.m_buttons[1] = {IDNO, "No", 0, 0};
+        box.m_buttonCount = 2;
+        box.m_closable = false;
+    } else {
+        box.m_buttons[0] = {IDOK, "OK", 0, 0};
+        box.m_buttonCount = 1;
+        box.m_closable = true;
+    }
+}
+
+void Layout(MessageBoxState& box) {
+    box.m_lineHeight = box.m_font->ascent + box.m_font->descent;
+    int textWidth = 0;
+    for (const std::string& line : box.m_lines) {
+        textWidth = std::max(textWidth, XTextWidth(box.m_font, line.c_str(), static_cast<int>(line.size())));
+    }
+    int textHeight = box.m_lineHeight * static_cast<int>(box.m_lines.size());
+    box.m_textX = kMargin + (box.m_icon != 0 ? kIconSize + kMargin : 0);
+    int contentHeight = std::max(textHeight, box.m_icon != 0 ? kIconSize : 0);
+    box.m_textY = kMargin + (contentHeight - textHeight) / 2;
+    int buttonsWidth = box.m_buttonCount * kButtonWidth + (box.m_buttonCount - 1) * kButtonGap;
+    box.m_width = std::max({box.m_textX + textWidth + kMargin, buttonsWidth + 2 * kMargin, kMinimumWidth});
+    box.m_height = kMargin + contentHeight + kMargin + kButtonBand;
+    int x = (box.m_width - buttonsWidth) / 2;
+    for (int i = 0; i < box.m_buttonCount; ++i) {
+        box.m_buttons[i].x = x + i * (kButtonWidth + kButtonGap);
+        box.m_buttons[i].y = box.m_height - kButtonBand + (kButtonBand - kButtonHeight) / 2;
+    }
+}
+
+unsigned long AllocatePixel(Display* display, Colormap colormap, unsigned short red, unsigned short green,
+                            unsigned short blue) {
+    XColor colour = {};
+    colour.red = static_cast<unsigned short>(red * 257);
+    colour.green = static_cast<unsigned short>(green * 257);
+    colour.blue = static_cast<unsigned short>(blue * 257);
+    colour.flags = DoRed | DoGreen | DoBlue;
+    if (!XAllocColor(display, colormap, &colour)) {
+        return BlackPixel(display, DefaultScreen(display));
+    }
+    return colour.pixel;
+}
+
+Palette AllocatePalette(Display* display, Colormap colormap) {
+    Palette palette;
+    palette.background = AllocatePixel(display, colormap, 0xFF, 0xFF, 0xFF);
+    palette.band = AllocatePixel(display, colormap, 0xF0, 0xF0, 0xF0);
+    palette.text = AllocatePixel(display, colormap, 0x00, 0x00, 0x00);
+    palette.buttonFace = AllocatePixel(display, colormap, 0xE1, 0xE1, 0xE1);
+    palette.buttonPressed = AllocatePixel(display, colormap, 0xCC, 0xE4, 0xF7);
+    palette.buttonBorder = AllocatePixel(display, colormap, 0xAD, 0xAD, 0xAD);
+    palette.accent = AllocatePixel(display, colormap, 0x00, 0x78, 0xD7);
+    palette.red = AllocatePixel(display, colormap, 0xE8, 0x11, 0x23);
+    palette.blue = AllocatePixel(display, colormap, 0x1E, 0x6F, 0xD9);
+    palette.yellow = AllocatePixel(display, colormap, 0xFF, 0xC8, 0x00);
+    palette.white = AllocatePixel(display, colormap, 0xFF, 0xFF, 0xFF);
+    return palette;
+}
+
+void FillDisc(Display* display, Window window, GC gc, int x, int y, int size) {
+    XFillArc(display, window, gc, x, y, static_cast<unsigned>(size), static_cast<unsigned>(size), 0, 360 * 64);
+}
+
+// The four Windows icons, drawn: a red disc with a cross, a blue disc with a question mark
+// or an "i", a yellow triangle with an exclamation mark.
+void DrawIcon(Display* display, Window window, const MessageBoxState& box) {
+    GC gc = box.m_gc;
+    const Palette& p = box.m_palette;
+    int x = kMargin;
+    int y = kMargin;
+    switch (box.m_icon) {
+    case MB_ICONERROR:
+        XSetForeground(display, gc, p.red);
+        FillDisc(display, window, gc, x, y, kIconSize);
+        XSetForeground(display, gc, p.white);
+        XSetLineAttributes(display, gc, 4, LineSolid, CapRound, JoinRound);
+        XDrawLine(display, window, gc, x + 10, y + 10, x + 22, y + 22);
+        XDrawLine(display, window, gc, x + 22, y + 10, x + 10, y + 22);
+        break;
+    case MB_ICONQUESTION:
+        XSetForeground(display, gc, p.blue);
+        FillDisc(display, window, gc, x, y, kIconSize);
+        XSetForeground(display, gc, p.white);
+        XSetLineAttributes(display, gc, 3, LineSolid, CapRound, JoinRound);
+        XDrawArc(display, window, gc, x + 11, y + 6, 10, 10, 180 * 64, -270 * 64);
+        XDrawLine(display, window, gc, x + 16, y + 16, x + 16, y + 19);
+        FillDisc(display, window, gc, x + 14, y + 22, 4);
+        break;
+    case MB_ICONWARNING: {
+        XPoint triangle[3] = {{static_cast<short>(x + 16), static_cast<short>(y + 1)},
+                              {static_cast<short>(x + 31), static_cast<short>(y + 30)},
+                              {static_cast<short>(x + 1), static_cast<short>(y + 30)}};
+        XSetForeground(display, gc, p.yellow);
+        XFillPolygon(display, window, gc, triangle, 3, Convex, CoordModeOrigin);
+        XSetForeground(display, gc, p.text);
+        XFillRectangle(display, window, gc, x + 14, y + 10, 4, 12);
+        FillDisc(display, window, gc, x + 14, y + 24, 4);
+        break;
+    }
+    case MB_ICONINFORMATION:
+        XSetForeground(display, gc, p.blue);
+        FillDisc(display, window, gc, x, y, kIconSize);
+        XSetForeground(display, gc, p.white);
+        FillDisc(display, window, gc, x + 14, y + 6, 5);
+        XFillRectangle(display, window, gc, x + 14, y + 13, 5, 13);
+        break;
+    default:
+        break;
+    }
+    XSetLineAttributes(display, gc, 0, LineSolid, CapButt, JoinMiter);
+}
+
+void DrawButton(Display* display, Window window, const MessageBoxState& box, int index) {
+    GC gc = box.m_gc;
+    const Palette& p = box.m_palette;
+    const BoxButton& button = box.m_buttons[index];
+    XSetForeground(display, gc, index == box.m_pressedButton ? p.buttonPressed : p.buttonFace);
+    XFillRectangle(display, window, gc, button.x, button.y, kButtonWidth, kButtonHeight);
+    // The default button, the first, has the accent border, as the focused button on Windows.
+    XSetForeground(display, gc, index == 0 ? p.accent : p.buttonBorder);
+    XSetLineAttributes(display, gc, index == 0 ? 2 : 1, LineSolid, CapButt, JoinMiter);
+    XDrawRectangle(display, window, gc, button.x, button.y, kButtonWidth - 1, kButtonHeight - 1);
+    XSetLineAttributes(display, gc, 0, LineSolid, CapButt, JoinMiter);
+    int length = static_cast<int>(std::char_traits<char>::length(button.label));
+    int labelWidth = XTextWidth(box.m_font, button.label, length);
+    int baseline = button.y + (kButtonHeight + box.m_font->ascent - box.m_font->descent) / 2;
+    XSetForeground(display, gc, p.text);
+    XDrawString(display, window, gc, button.x + (kButtonWidth - labelWidth) / 2, baseline, button.label, length);
+}
+
+void Paint(HWND boxWindow, const MessageBoxState& box) {
+    Display* display = GetDisplay();
+    Window window = GetXWindow(boxWindow);
+    GC gc = box.m_gc;
+    const Palette& p = box.m_palette;
+    XSetForeground(display, gc, p.background);
+    XFillRectangle(display, window, gc, 0, 0, static_cast<unsigned>(box.m_width),
+                   static_cast<unsigned>(box.m_height - kButtonBand));
+    XSetForeground(display, gc, p.band);
+    XFillRectangle(display, window, gc, 0, box.m_height - kButtonBand, static_cast<unsigned>(box.m_width),
+                   kButtonBand);
+    DrawIcon(display, window, box);
+    XSetForeground(display, gc, p.text);
+    for (size_t i = 0; i < box.m_lines.size(); ++i) {
+        const std::string& line = box.m_lines[i];
+        int baseline = box.m_textY + static_cast<int>(i) * box.m_lineHeight + box.m_font->ascent;
+        XDrawString(display, window, gc, box.m_textX, baseline, line.c_str(), static_cast<int>(line.size()));
+    }
+    for (int i = 0; i < box.m_buttonCount; ++i) {
+        DrawButton(display, window, box, i);
+    }
+    XFlush(display);
+}
+
+int ButtonAt(const MessageBoxState& box, LPARAM point) {
+    int x = static_cast<short>(point & 0xFFFF);
+    int y = static_cast<short>((point >> 16) & 0xFFFF);
+    for (int i = 0; i < box.m_buttonCount; ++i) {
+        const BoxButton& button = box.m_buttons[i];
+        if (x >= button.x && x < button.x + kButtonWidth && y >= button.y && y < button.y + kButtonHeight) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+int ButtonIndexOf(const MessageBoxState& box, int id) {
+    for (int i = 0; i < box.m_buttonCount; ++i) {
+        if (box.m_buttons[i].id == id) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+void KeyDown(MessageBoxState& box, WPARAM virtualKey) {
+    if (virtualKey == static_cast<WPARAM>(kVkReturn) || virtualKey == 0x20) {
+        box.m_result = box.m_buttons[0].id;
+    } else if (virtualKey == 'Y' && ButtonIndexOf(box, IDYES) >= 0) {
+        box.m_result = IDYES;
+    } else if (virtualKey == 'N' && ButtonIndexOf(box, IDNO) >= 0) {
+        box.m_result = IDNO;
+    } else if (virtualKey == VK_ESCAPE && box.m_closable) {
+        box.m_result = IDOK;
+    }
+}
+
+MessageBoxState* StateOf(HWND window) {
+    WindowRecord* record = FindWindowRecord(window);
+    return record != nullptr ? static_cast<MessageBoxState*>(record->m_layerData) : nullptr;
+}
+
+LRESULT MessageBoxProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    MessageBoxState* box = StateOf(window);
+    if (box == nullptr) {
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
+    switch (message) {
+    case kWmPaint:
+        Paint(window, *box);
+        return 0;
+    case WM_KEYDOWN:
+        KeyDown(*box, wParam);
+        return 0;
+    case kWmLButtonDown:
+        box->m_pressedButton = ButtonAt(*box, lParam);
+        Paint(window, *box);
+        return 0;
+    case kWmLButtonUp: {
+        int released = ButtonAt(*box, lParam);
+        if (released >= 0 && released == box->m_pressedButton) {
+            box->m_result = box->m_buttons[released].id;
+        }
+        box->m_pressedButton = -1;
+        Paint(window, *box);
+        return 0;
+    }
+    case WM_CLOSE:
+        if (box->m_closable) {
+            box->m_result = IDOK;
+        }
+        return 0;
+    default:
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
+}
+
+// Centred on the owner's window, or on the screen when there is none.
+RECT CentreRect(HWND owner) {
+    Display* display = GetDisplay();
+    RECT area = {0, 0, DisplayWidth(display, DefaultScreen(display)), DisplayHeight(display, DefaultScreen(display))};
+    RECT ownerRect = {};
+    if (owner != nullptr && GetWindowRectWithoutHooks(owner, &ownerRect)) {
+        area = ownerRect;
+    }
+    return area;
+}
+
+void SetDialogProperties(Display* display, Window window) {
+    const Atoms& atoms = GetAtoms();
+    char resourceClass[sizeof kBoxResourceClass];
+    std::copy(kBoxResourceClass, kBoxResourceClass + sizeof kBoxResourceClass, resourceClass);
+    XClassHint classHint = {resourceClass, resourceClass};
+    XSetClassHint(display, window, &classHint);
+    unsigned long type = atoms.netWmWindowTypeDialog;
+    XChangeProperty(display, window, atoms.netWmWindowType, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&type), 1);
+    unsigned long state = atoms.netWmStateModal;
+    XChangeProperty(display, window, atoms.netWmState, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&state), 1);
+}
+
+bool CreateBoxWindow(HWND owner, LPCSTR caption, MessageBoxState& box, HWND* created) {
+    DWORD style = WS_CAPTION | (box.m_closable ? WS_SYSMENU : 0);
+    HWND window = CreateWindowWithoutHooks(0, kBoxClassName, caption, style, CW_USEDEFAULT, CW_USEDEFAULT,
+                                           box.m_width, box.m_height, owner, nullptr, nullptr);
+    if (window == nullptr) {
+        return false;
+    }
+    WindowRecord* record = FindWindowRecord(window);
+    record->m_layerData = &box;
+    Display* display = GetDisplay();
+    box.m_palette = AllocatePalette(display, record->m_colormap);
+    box.m_gc = XCreateGC(display, record->m_xWindow, 0, nullptr);
+    XSetFont(display, box.m_gc, box.m_font->fid);
+    XSetWindowBackground(display, record->m_xWindow, box.m_palette.background);
+    SetDialogProperties(display, record->m_xWindow);
+
+    const FrameExtents& frame = record->m_frame;
+    int outerWidth = box.m_width + frame.left + frame.right;
+    int outerHeight = box.m_height + frame.top + frame.bottom;
+    RECT area = CentreRect(owner);
+    int x = std::max(0, static_cast<int>(area.left + (area.right - area.left - outerWidth) / 2));
+    int y = std::max(0, static_cast<int>(area.top + (area.bottom - area.top - outerHeight) / 2));
+    MoveWindowWithoutHooks(window, x, y, outerWidth, outerHeight);
+    *created = window;
+    return true;
+}
+
+void GiveFocus(Window window) {
+    Display* display = GetDisplay();
+    XSetInputFocus(display, window, RevertToParent, CurrentTime);
+    // Fails harmlessly when the window is not viewable (yet, or any more).
+    SyncAndTakeXError();
+}
+
+// Runs until a button is chosen. A quit request met meanwhile is kept for after the box, as
+// Windows' modal loops do.
+void RunModalLoop(HWND boxWindow, MessageBoxState& box, bool* quitSeen, int* quitCode) {
+    while (box.m_result == 0) {
+        MSG message;
+        while (box.m_result == 0 && PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (message.message == WM_QUIT) {
+                *quitSeen = true;
+                *quitCode = static_cast<int>(message.wParam);
+                continue;
+            }
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
+        if (!IsWindow(boxWindow)) {
+            // Destroyed from elsewhere: the answer a close would have given.
+            box.m_result = box.m_closable ? IDOK : IDNO;
+        } else if (box.m_result == 0) {
+            WaitForXInput(kLoopWaitMs);
+        }
+    }
+}
+
+int ShowMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
+    Display* display = GetDisplay();
+    if (display == nullptr) {
+        SetLastError(ERROR_DEVICE_NOT_CONNECTED);
+        return 0;
+    }
+    if (owner != nullptr && FindWindowRecord(owner) == nullptr) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    MessageBoxState box;
+    box.m_font = XLoadQueryFont(display, kFontName);
+    if (box.m_font == nullptr || !RegisterLayerClass(kBoxClassName, MessageBoxProcedure)) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return 0;
+    }
+    box.m_lines = SplitLines(text);
+    box.m_icon = type & kIconMask;
+    ChooseButtons(box, type);
+    Layout(box);
+
+    HWND boxWindow = nullptr;
+    if (!CreateBoxWindow(owner, caption, box, &boxWindow)) {
+        XFreeFont(display, box.m_font);
+        return 0;
+    }
+    if (owner != nullptr) {
+        SetWindowInputEnabled(owner, false);
+    }
+    ShowWindow(boxWindow, SW_SHOW);
+    GiveFocus(GetXWindow(boxWindow));
+
+    bool quitSeen = false;
+    int quitCode = 0;
+    RunModalLoop(boxWindow, box, &quitSeen, &quitCode);
+
+    if (owner != nullptr && IsWindow(owner)) {
+        SetWindowInputEnabled(owner, true);
+        GiveFocus(GetXWindow(owner));
+    }
+    if (IsWindow(boxWindow)) {
+        DestroyWindowWithoutHooks(boxWindow);
+    }
+    XFreeGC(display, box.m_gc);
+    XFreeFont(display, box.m_font);
+    if (quitSeen) {
+        PostQuitMessage(quitCode);
+    }
+    return box.m_result;
+}
+
+}  // namespace
+
+}  // namespace X11
+}  // namespace Platform
+
+int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
+    if (Platform::CallFails("MessageBoxA")) {
+        return 0;
+    }
+    int answer = 0;
+    if (Platform::AnswerMessageBoxForTest(owner, text, caption, type, &answer)) {
+        return answer;
+    }
+    // Windows' caption for a box that was given none.
+    return Platform::X11::ShowMessageBox(owner, text != nullptr ? text : "", caption != nullptr ? caption : "Error",
+                                         type);
+}

@@ -1,0 +1,385 @@
+// The per-thread message queue, fed by X events, and the message functions over it.
+#include "Platform/TestHooks.h"
+#include "Platform/Testing.h"
+#include "Platform/X11/UserServices.h"
+
+#include <X11/keysym.h>
+#include <algorithm>
+
+namespace Platform {
+namespace X11 {
+
+namespace {
+
+thread_local MessageQueue g_threadQueue;
+// Which keys are down, by X key code, to set the previous-state bit of a key message.
+bool g_keyDown[256] = {};
+
+LPARAM KeyMessageLParam(unsigned keycode, bool down, bool wasDown, bool altDown) {
+    unsigned scanCode = 0;
+    bool extended = false;
+    ScanCodeFromKeycode(keycode, &scanCode, &extended);
+    unsigned long bits = 1u;  // repeat count
+    bits |= (scanCode & 0xFFu) << 16;
+    if (extended) {
+        bits |= 1ul << 24;
+    }
+    if (altDown) {
+        bits |= 1ul << 29;
+    }
+    if (wasDown || !down) {
+        bits |= 1ul << 30;
+    }
+    if (!down) {
+        bits |= 1ul << 31;
+    }
+    return static_cast<LPARAM>(bits);
+}
+
+void StoreKeyEvent(MessageQueue& queue, HWND window, WPARAM virtualKey, const XKeyEvent& event) {
+    StoredKeyEvent& stored = queue.m_recentKeys[queue.m_nextRecentKey];
+    stored.window = window;
+    stored.time = static_cast<DWORD>(event.time);
+    stored.virtualKey = virtualKey;
+    stored.event = event;
+    queue.m_nextRecentKey = (queue.m_nextRecentKey + 1) % static_cast<int>(sizeof queue.m_recentKeys / sizeof queue.m_recentKeys[0]);
+}
+
+// Alt held (without Ctrl, which makes it AltGr on Windows) or F10 makes the system key
+// messages, which the default procedure turns into system commands (Alt+F4).
+void PostKeyEvent(WindowRecord& record, XKeyEvent& event, bool wasDown) {
+    KeySym keysym = XLookupKeysym(&event, 0);
+    int virtualKey = VirtualKeyFromKeysym(keysym);
+    if (virtualKey == 0) {
+        return;
+    }
+    bool down = event.type == KeyPress;
+    bool altDown = (event.state & Mod1Mask) != 0 || (down && virtualKey == kVkMenu);
+    bool controlDown = (event.state & ControlMask) != 0;
+    bool system = (altDown && !controlDown) || virtualKey == kVkF10;
+    UINT message = down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
+    WPARAM wParam = static_cast<WPARAM>(virtualKey);
+    if (down) {
+        StoreKeyEvent(*record.m_queue, record.m_handle, wParam, event);
+    }
+    PostToQueue(*record.m_queue, record.m_handle, message, wParam,
+                KeyMessageLParam(event.keycode, down, wasDown, altDown), static_cast<DWORD>(event.time));
+}
+
+LPARAM PointLParam(int x, int y) {
+    return static_cast<LPARAM>((static_cast<unsigned long>(y & 0xFFFF) << 16) | static_cast<unsigned long>(x & 0xFFFF));
+}
+
+bool HasPendingPaint(const MessageQueue& queue, HWND window) {
+    return std::any_of(queue.m_messages.begin(), queue.m_messages.end(),
+                       [window](const MSG& m) { return m.hwnd == window && m.message == kWmPaint; });
+}
+
+void ProcessWindowEvent(WindowRecord& record, XEvent& event) {
+    bool enabled = record.m_disableCount == 0;
+    MessageQueue& queue = *record.m_queue;
+    switch (event.type) {
+    case KeyPress:
+    case KeyRelease: {
+        unsigned keycode = event.xkey.keycode & 0xFFu;
+        bool wasDown = g_keyDown[keycode];
+        g_keyDown[keycode] = event.type == KeyPress;
+        if (enabled) {
+            PostKeyEvent(record, event.xkey, wasDown);
+        }
+        break;
+    }
+    case ButtonPress:
+    case ButtonRelease:
+        if (enabled && event.xbutton.button == Button1) {
+            PostToQueue(queue, record.m_handle, event.type == ButtonPress ? kWmLButtonDown : kWmLButtonUp, 0,
+                        PointLParam(event.xbutton.x, event.xbutton.y), static_cast<DWORD>(event.xbutton.time));
+        }
+        break;
+    case ClientMessage:
+        if (enabled && event.xclient.message_type == GetAtoms().wmProtocols &&
+            static_cast<Atom>(event.xclient.data.l[0]) == GetAtoms().wmDeleteWindow) {
+            PostToQueue(queue, record.m_handle, WM_CLOSE, 0, 0, CurrentMessageTime());
+        }
+        break;
+    case Expose:
+        if (event.xexpose.count == 0 && !HasPendingPaint(queue, record.m_handle)) {
+            PostToQueue(queue, record.m_handle, kWmPaint, 0, 0, CurrentMessageTime());
+        }
+        break;
+    case ConfigureNotify:
+        record.m_serverWidth = event.xconfigure.width;
+        record.m_serverHeight = event.xconfigure.height;
+        record.m_clientWidth = event.xconfigure.width;
+        record.m_clientHeight = event.xconfigure.height;
+        break;
+    case MapNotify:
+        record.m_mapped = true;
+        break;
+    case UnmapNotify:
+        record.m_mapped = false;
+        break;
+    case PropertyNotify:
+        if (event.xproperty.atom == GetAtoms().netFrameExtents) {
+            ReadFrameExtents(record);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+bool InFilterRange(UINT message, UINT filterMin, UINT filterMax) {
+    return (filterMin == 0 && filterMax == 0) || (message >= filterMin && message <= filterMax);
+}
+
+// No window: any message of the thread; -1: only the thread's own messages (no window).
+bool MatchesWindowFilter(HWND messageWindow, HWND filter) {
+    if (filter == nullptr) {
+        return true;
+    }
+    if (filter == reinterpret_cast<HWND>(static_cast<intptr_t>(-1))) {
+        return messageWindow == nullptr;
+    }
+    return messageWindow == filter;
+}
+
+const StoredKeyEvent* FindStoredKeyEvent(const MessageQueue& queue, const MSG& message) {
+    const int count = static_cast<int>(sizeof queue.m_recentKeys / sizeof queue.m_recentKeys[0]);
+    for (int i = 1; i <= count; ++i) {
+        const StoredKeyEvent& stored = queue.m_recentKeys[(queue.m_nextRecentKey - i + count) % count];
+        if (stored.window == message.hwnd && stored.time == message.time && stored.virtualKey == message.wParam) {
+            return &stored;
+        }
+    }
+    return nullptr;
+}
+
+// A key-down that came from PostMessageA has no X event behind it: rebuild one from the
+// virtual key, with the modifiers that the message itself implies.
+bool SynthesiseKeyEvent(const MSG& message, XKeyEvent* event) {
+    Display* display = GetDisplay();
+    KeySym keysyms[2] = {NoSymbol, NoSymbol};
+    if (display == nullptr || KeysymsFromVirtualKey(static_cast<int>(message.wParam), keysyms) == 0) {
+        return false;
+    }
+    *event = XKeyEvent();
+    event->type = KeyPress;
+    event->display = display;
+    event->window = GetXWindow(message.hwnd);
+    event->keycode = XKeysymToKeycode(display, keysyms[0]);
+    event->state = message.message == WM_SYSKEYDOWN ? Mod1Mask : 0;
+    return event->keycode != 0;
+}
+
+}  // namespace
+
+MessageQueue& GetThreadQueue() {
+    return g_threadQueue;
+}
+
+void PostToQueue(MessageQueue& queue, HWND window, UINT message, WPARAM wParam, LPARAM lParam, DWORD time) {
+    MSG posted = {};
+    posted.hwnd = window;
+    posted.message = message;
+    posted.wParam = wParam;
+    posted.lParam = lParam;
+    posted.time = time;
+    queue.m_messages.push_back(posted);
+}
+
+void DiscardWindowMessages(MessageQueue& queue, HWND window) {
+    queue.m_messages.erase(std::remove_if(queue.m_messages.begin(), queue.m_messages.end(),
+                                          [window](const MSG& m) { return m.hwnd == window; }),
+                           queue.m_messages.end());
+}
+
+void ProcessXEvent(XEvent& event) {
+    if (event.type == MappingNotify) {
+        XRefreshKeyboardMapping(&event.xmapping);
+        return;
+    }
+    WindowRecord* record = FindWindowRecordByXWindow(event.xany.window);
+    if (record != nullptr) {
+        ProcessWindowEvent(*record, event);
+    }
+}
+
+void ProcessPendingXEvents() {
+    Display* display = GetDisplay();
+    if (display == nullptr) {
+        return;
+    }
+    while (XPending(display) > 0) {
+        XEvent event;
+        XNextEvent(display, &event);
+        ProcessXEvent(event);
+    }
+}
+
+}  // namespace X11
+}  // namespace Platform
+
+using Platform::X11::FindWindowRecord;
+using Platform::X11::GetThreadQueue;
+using Platform::X11::MessageQueue;
+using Platform::X11::WindowRecord;
+
+BOOL PeekMessageA(LPMSG message, HWND window, UINT filterMin, UINT filterMax, UINT removeFlags) {
+    Platform::X11::ProcessPendingXEvents();
+    MessageQueue& queue = GetThreadQueue();
+    bool remove = (removeFlags & PM_REMOVE) != 0;
+    for (auto it = queue.m_messages.begin(); it != queue.m_messages.end(); ++it) {
+        if (Platform::X11::MatchesWindowFilter(it->hwnd, window) &&
+            Platform::X11::InFilterRange(it->message, filterMin, filterMax)) {
+            *message = *it;
+            if (remove) {
+                queue.m_messages.erase(it);
+            }
+            return TRUE;
+        }
+    }
+    // The quit request waits until nothing else is pending, whatever window is asked for.
+    if (queue.m_quitPosted && Platform::X11::InFilterRange(WM_QUIT, filterMin, filterMax)) {
+        *message = MSG();
+        message->message = WM_QUIT;
+        message->wParam = static_cast<WPARAM>(queue.m_quitCode);
+        message->time = Platform::X11::CurrentMessageTime();
+        if (remove) {
+            queue.m_quitPosted = false;
+        }
+        return TRUE;
+    }
+    return FALSE;
+}
+
+BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    MessageQueue* queue = &GetThreadQueue();
+    if (window != nullptr) {
+        WindowRecord* record = FindWindowRecord(window);
+        if (record == nullptr) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return FALSE;
+        }
+        queue = record->m_queue;
+    }
+    Platform::X11::PostToQueue(*queue, window, message, wParam, lParam, Platform::X11::CurrentMessageTime());
+    return TRUE;
+}
+
+LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    WindowRecord* record = FindWindowRecord(window);
+    if (record == nullptr) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    return record->m_procedure(window, message, wParam, lParam);
+}
+
+void PostQuitMessage(int exitCode) {
+    MessageQueue& queue = GetThreadQueue();
+    queue.m_quitPosted = true;
+    queue.m_quitCode = exitCode;
+}
+
+LRESULT DispatchMessageA(const MSG* message) {
+    if (message == nullptr || message->hwnd == nullptr) {
+        return 0;
+    }
+    WindowRecord* record = FindWindowRecord(message->hwnd);
+    if (record == nullptr) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    return record->m_procedure(message->hwnd, message->message, message->wParam, message->lParam);
+}
+
+// Key-downs become character messages through the keyboard mapping of the X server, with the
+// modifiers of the original key event (Esc and Ctrl+[ both give 27). The characters go to the
+// front of the queue, so that they are the next messages taken, as on Windows.
+BOOL TranslateMessage(const MSG* message) {
+    if (message == nullptr) {
+        return FALSE;
+    }
+    UINT kind = message->message;
+    if (kind == WM_KEYUP || kind == WM_SYSKEYUP) {
+        return TRUE;
+    }
+    if (kind != WM_KEYDOWN && kind != WM_SYSKEYDOWN) {
+        return FALSE;
+    }
+    MessageQueue& queue = GetThreadQueue();
+    XKeyEvent event;
+    const Platform::X11::StoredKeyEvent* stored = Platform::X11::FindStoredKeyEvent(queue, *message);
+    if (stored != nullptr) {
+        event = stored->event;
+    } else if (!Platform::X11::SynthesiseKeyEvent(*message, &event)) {
+        return TRUE;
+    }
+    char characters[8] = {};
+    KeySym keysym = NoSymbol;
+    int count = XLookupString(&event, characters, static_cast<int>(sizeof characters), &keysym, nullptr);
+    UINT characterMessage = kind == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
+    for (int i = 0; i < count; ++i) {
+        MSG character = *message;
+        character.message = characterMessage;
+        character.wParam = static_cast<WPARAM>(static_cast<unsigned char>(characters[i]));
+        queue.m_messages.insert(queue.m_messages.begin() + i, character);
+    }
+    return TRUE;
+}
+
+LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM /*lParam*/) {
+    switch (message) {
+    case WM_NCCREATE:
+        // Windows' default lets the creation go on; 0 would refuse the window.
+        return TRUE;
+    case WM_CLOSE:
+        DestroyWindow(window);
+        return 0;
+    case WM_SYSKEYDOWN:
+        if (wParam == VK_F4) {
+            SendMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+        }
+        return 0;
+    case WM_SYSCOMMAND:
+        if ((wParam & 0xFFF0u) == SC_CLOSE) {
+            SendMessageA(window, WM_CLOSE, 0, 0);
+        }
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+namespace Testing {
+
+void PumpXEvents() {
+    Display* display = Platform::X11::GetDisplay();
+    if (display == nullptr) {
+        return;
+    }
+    // The round trip brings in every event that the server generated before it.
+    XSync(display, False);
+    Platform::X11::ProcessPendingXEvents();
+}
+
+void RequestCloseFromWindowManager(HWND window) {
+    Display* display = Platform::X11::GetDisplay();
+    Window xWindow = Platform::X11::GetXWindow(window);
+    if (display == nullptr || xWindow == 0) {
+        return;
+    }
+    const Platform::X11::Atoms& atoms = Platform::X11::GetAtoms();
+    XEvent request = {};
+    request.xclient.type = ClientMessage;
+    request.xclient.window = xWindow;
+    request.xclient.message_type = atoms.wmProtocols;
+    request.xclient.format = 32;
+    request.xclient.data.l[0] = static_cast<long>(atoms.wmDeleteWindow);
+    request.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, xWindow, False, NoEventMask, &request);
+    XFlush(display);
+}
+
+}  // namespace Testing

@@ -1,0 +1,156 @@
+// Shared by the files of the X11 user services (display, windows, messages, message boxes,
+// keyboard, icons); the GLX half sees only X11Internal.h.
+#pragma once
+
+#include "Platform/X11/X11Internal.h"
+
+#include <deque>
+#include <vector>
+
+namespace Platform {
+namespace X11 {
+
+// Messages the layer generates that the game never names; their Windows values, so that a
+// window procedure that passes them on sees what it would see on Windows.
+constexpr UINT kWmPaint = 0x000F;
+constexpr UINT kWmLButtonDown = 0x0201;
+constexpr UINT kWmLButtonUp = 0x0202;
+
+// --- Display.cpp -------------------------------------------------------------------------
+
+struct Atoms {
+    Atom wmProtocols;
+    Atom wmDeleteWindow;
+    Atom utf8String;
+    Atom netWmName;
+    Atom netWmIcon;
+    Atom netWmPid;
+    Atom netWmWindowType;
+    Atom netWmWindowTypeNormal;
+    Atom netWmWindowTypeDialog;
+    Atom netWmState;
+    Atom netWmStateModal;
+    Atom netFrameExtents;
+    Atom netRequestFrameExtents;
+    Atom netSupported;
+    Atom netSupportingWmCheck;
+    Atom motifWmHints;
+};
+// Interned once, on the first call after the display opened.
+const Atoms& GetAtoms();
+
+// True when a window manager that follows the EWMH runs on the screen; it is asked at every
+// call, since one may start or stop while the program runs.
+bool HasWindowManager();
+bool WindowManagerSupports(Atom hint);
+
+// Milliseconds of a monotonic clock, the time stamp of posted messages.
+DWORD CurrentMessageTime();
+
+// Blocks until the X connection has input or timeoutMs has passed. True when input came.
+bool WaitForXInput(int timeoutMs);
+
+// Turns X events into messages until condition(context) holds or timeoutMs has passed; the
+// events keep going to their windows' queues meanwhile. Returns the condition's last value.
+bool ProcessXEventsUntil(bool (*condition)(void* context), void* context, int timeoutMs);
+
+// --- Messages.cpp ------------------------------------------------------------------------
+
+// A key event kept until TranslateMessage may need it: MSG carries no modifier state.
+struct StoredKeyEvent {
+    HWND window;
+    DWORD time;
+    WPARAM virtualKey;
+    XKeyEvent event;
+};
+
+struct MessageQueue {
+    std::deque<MSG> m_messages;
+    bool m_quitPosted = false;
+    int m_quitCode = 0;
+    StoredKeyEvent m_recentKeys[32] = {};
+    int m_nextRecentKey = 0;
+};
+MessageQueue& GetThreadQueue();
+void PostToQueue(MessageQueue& queue, HWND window, UINT message, WPARAM wParam, LPARAM lParam, DWORD time);
+// Drops every posted message of a window that is being destroyed, as Windows does.
+void DiscardWindowMessages(MessageQueue& queue, HWND window);
+
+// Every X event that has arrived becomes a message in its window's queue.
+void ProcessPendingXEvents();
+void ProcessXEvent(XEvent& event);
+
+// --- Window.cpp --------------------------------------------------------------------------
+
+struct WindowClass;
+
+struct FrameExtents {
+    int left;
+    int right;
+    int top;
+    int bottom;
+};
+
+struct WindowRecord {
+    HWND m_handle = nullptr;
+    Window m_xWindow = 0;
+    Colormap m_colormap = 0;
+    WindowClass* m_class = nullptr;
+    WNDPROC m_procedure = nullptr;
+    DWORD m_style = 0;
+    DWORD m_exStyle = 0;
+    int m_clientWidth = 0;   // the size the layer gave the client area
+    int m_clientHeight = 0;
+    int m_serverWidth = 0;   // the size the server last confirmed
+    int m_serverHeight = 0;
+    FrameExtents m_frame = {0, 0, 0, 0};
+    bool m_frameKnown = false;
+    bool m_mapped = false;
+    bool m_destroying = false;
+    int m_disableCount = 0;  // input is dropped while nonzero (an owned message box is open)
+    MessageQueue* m_queue = nullptr;
+    void* m_layerData = nullptr;  // the message box's state, for its procedure
+};
+
+WindowRecord* FindWindowRecord(HWND window);
+WindowRecord* FindWindowRecordByXWindow(Window xWindow);
+void ReadFrameExtents(WindowRecord& record);
+bool IsFixedSize(DWORD style);
+
+// The calls without their test hooks, for the layer's own use (message boxes), so that a
+// test's injected failure hits only the game's own call.
+HWND CreateWindowWithoutHooks(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x,
+                              int y, int width, int height, HWND parent, HINSTANCE instance,
+                              LPVOID param);
+BOOL DestroyWindowWithoutHooks(HWND window);
+BOOL GetWindowRectWithoutHooks(HWND window, RECT* rect);
+BOOL MoveWindowWithoutHooks(HWND window, int x, int y, int width, int height);
+
+// Registers a class that belongs to the layer (the message box's), once.
+bool RegisterLayerClass(LPCSTR className, WNDPROC procedure);
+void SetWindowInputEnabled(HWND window, bool enabled);
+
+// --- Keyboard.cpp ------------------------------------------------------------------------
+
+constexpr int kVkBack = 0x08;
+constexpr int kVkReturn = 0x0D;
+constexpr int kVkShift = 0x10;
+constexpr int kVkControl = 0x11;
+constexpr int kVkMenu = 0x12;
+constexpr int kVkF10 = 0x79;
+
+// 0 for a keysym that has no virtual-key code.
+int VirtualKeyFromKeysym(KeySym keysym);
+// Every keysym that a virtual-key code stands for (Shift: both Shift keys); count returned.
+int KeysymsFromVirtualKey(int virtualKey, KeySym keysyms[2]);
+// The scan code of a PC keyboard for an X key code, and whether it is an extended key.
+void ScanCodeFromKeycode(unsigned keycode, unsigned* scanCode, bool* extended);
+
+// --- Icons.cpp ---------------------------------------------------------------------------
+
+// Appends the icon's images in the layout of _NET_WM_ICON (width, height, ARGB pixels).
+void AppendNetWmIcon(HICON icon, std::vector<unsigned long>* data);
+Cursor GetXCursor(HCURSOR cursor);
+
+}  // namespace X11
+}  // namespace Platform
