@@ -1,0 +1,15 @@
+// Builds every readable source under the assets directory into the data directory:
+//     Meshes/NAME.obj            -> NAME.msh        (Wavefront OBJ with vertex colours)
+//     Meshes/NAME.sphere         -> NAME.msh        (generated sphere)
+//     Effects/NAME.effect.txt    -> NAME.effect
+//     Materials/NAME.material.txt -> NAME.material
+// Sources are taken in name order and written byte for byte the same on every run.
+#pragma once
+
+#include <ostream>
+#include <string>
+
+// Says what it wrote on `out` and every problem on `problems`; true when every source was
+// built. A source with a problem writes nothing, and the others are still built.
+bool BuildAllAssets(const std::string& assetsDirectory, const std::string& dataDirectory, std::ostream& out,
+                    std::ostream& problems);

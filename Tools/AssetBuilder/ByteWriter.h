@@ -1,0 +1,29 @@
+// Appends the fields of the game's binary formats to a byte block, little-endian whatever
+// the host, so that the output is the same on every machine.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+using ByteBlock = std::vector<uint8_t>;
+
+class ByteWriter {
+public:
+    void WriteUnsigned8(uint8_t value);
+    void WriteUnsigned32(uint32_t value);
+    void WriteSigned32(int32_t value);
+    void WriteFloat32(float value);
+    // The text's bytes, then one NUL.
+    void WriteText(const std::string& text);
+
+    const ByteBlock& GetBytes() const { return m_bytes; }
+
+private:
+    ByteBlock m_bytes;
+};
+
+// Reading back, for the inspector; the caller has made sure the four bytes are there.
+uint32_t ReadUnsigned32(const uint8_t* bytes);
+int32_t ReadSigned32(const uint8_t* bytes);
+float ReadFloat32(const uint8_t* bytes);

@@ -1,0 +1,49 @@
+// AssetBuilder build <assets directory> <data directory>
+// AssetBuilder inspect <file>
+// Exit codes: 0 done, 1 a problem with the data, 2 wrong command line.
+#include "Build.h"
+#include "Inspect.h"
+#include "TextLines.h"
+
+#include <iostream>
+#include <string>
+
+namespace {
+
+constexpr int ExitSuccess = 0;
+constexpr int ExitProblem = 1;
+constexpr int ExitUsage = 2;
+
+int ShowUsage() {
+    std::cerr << "usage: AssetBuilder build <assets directory> <data directory>\n"
+                 "       AssetBuilder inspect <mesh, effect or material file>\n";
+    return ExitUsage;
+}
+
+int Inspect(const std::string& path) {
+    const DataFileKind kind = FindDataFileKind(path);
+    if (kind == DataFileKind::Unknown) {
+        std::cerr << path << ": not a mesh (.msh), effect (.effect) or material (.material) file\n";
+        return ExitUsage;
+    }
+    ByteBlock bytes;
+    std::string error;
+    if (!ReadBinaryFile(path, bytes, error)) {
+        std::cerr << error << '\n';
+        return ExitProblem;
+    }
+    return InspectImage(kind, path, bytes.data(), bytes.size(), std::cout, std::cerr) ? ExitSuccess : ExitProblem;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string command = argc > 1 ? argv[1] : "";
+    if (command == "build" && argc == 4) {
+        return BuildAllAssets(argv[2], argv[3], std::cout, std::cerr) ? ExitSuccess : ExitProblem;
+    }
+    if (command == "inspect" && argc == 3) {
+        return Inspect(argv[2]);
+    }
+    return ShowUsage();
+}

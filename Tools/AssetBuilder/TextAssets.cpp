@@ -1,0 +1,181 @@
+#include "TextAssets.h"
+
+#include "TextLines.h"
+
+namespace {
+
+constexpr size_t MaxUniformCount = 255;  // the count is one byte
+constexpr size_t MaxUniformValueCount = 4;
+
+bool FindRenderState(const std::string& name, uint8_t& mask) {
+    for (const RenderStateName& state : RenderStateNames) {
+        if (name == state.name) {
+            mask = state.mask;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string ListRenderStateNames() {
+    std::string list;
+    for (const RenderStateName& state : RenderStateNames) {
+        list += list.empty() ? "" : ", ";
+        list += state.name;
+    }
+    return list;
+}
+
+// A line "keyword value" whose keyword may appear once.
+bool TakeSinglePath(const TextLine& line, const std::string& path, std::string& target, std::string& error) {
+    if (!target.empty()) {
+        error = DescribeLineProblem(path, line.number, "'" + line.words[0] + "' is given a second time");
+        return false;
+    }
+    if (line.words.size() != 2) {
+        error = DescribeLineProblem(path, line.number, "'" + line.words[0] + "' takes one path, without blanks");
+        return false;
+    }
+    target = line.words[1];
+    return true;
+}
+
+bool TakeRenderStates(const TextLine& line, const std::string& path, bool& seen, uint8_t& states,
+                      std::string& error) {
+    if (seen) {
+        error = DescribeLineProblem(path, line.number, "'states' is given a second time");
+        return false;
+    }
+    seen = true;
+    for (size_t i = 1; i < line.words.size(); ++i) {
+        uint8_t mask = 0;
+        if (!FindRenderState(line.words[i], mask)) {
+            error = DescribeLineProblem(path, line.number,
+                                        "unknown render state '" + line.words[i] + "' (known: " +
+                                            ListRenderStateNames() + ")");
+            return false;
+        }
+        if (states & mask) {
+            error = DescribeLineProblem(path, line.number, "render state '" + line.words[i] + "' is named twice");
+            return false;
+        }
+        states = static_cast<uint8_t>(states | mask);
+    }
+    return true;
+}
+
+bool TakeUniform(const TextLine& line, const std::string& path, MaterialSource& material, std::string& error) {
+    if (line.words.size() < 3 || line.words.size() > 2 + MaxUniformValueCount) {
+        error = DescribeLineProblem(path, line.number, "'uniform' takes a name and one to four values");
+        return false;
+    }
+    if (material.uniforms.size() == MaxUniformCount) {
+        error = DescribeLineProblem(path, line.number, "a material holds at most 255 uniforms");
+        return false;
+    }
+    MaterialUniformSource uniform;
+    uniform.name = line.words[1];
+    uniform.valueCount = static_cast<uint8_t>(line.words.size() - 2);
+    for (size_t i = 0; i < uniform.valueCount; ++i) {
+        if (!ParseFloat(line.words[2 + i], uniform.values[i])) {
+            error = DescribeLineProblem(path, line.number, "'" + line.words[2 + i] + "' is not a number");
+            return false;
+        }
+    }
+    material.uniforms.push_back(uniform);
+    return true;
+}
+
+bool RequireKeyword(bool present, const std::string& path, const char* keyword, std::string& error) {
+    if (!present) {
+        error = path + ": the '" + keyword + "' line is missing";
+    }
+    return present;
+}
+
+}  // namespace
+
+bool ParseEffectSource(const std::string& text, const std::string& path, EffectSource& effect, std::string& error) {
+    effect = EffectSource();
+    bool statesSeen = false;
+    for (const TextLine& line : SplitIntoLines(text)) {
+        const std::string& keyword = line.words[0];
+        bool taken = false;
+        if (keyword == "vertex") {
+            taken = TakeSinglePath(line, path, effect.vertexShaderPath, error);
+        } else if (keyword == "fragment") {
+            taken = TakeSinglePath(line, path, effect.fragmentShaderPath, error);
+        } else if (keyword == "states") {
+            taken = TakeRenderStates(line, path, statesSeen, effect.renderStates, error);
+        } else {
+            error = DescribeLineProblem(path, line.number,
+                                        "unknown keyword '" + keyword + "' (an effect has vertex, fragment and states)");
+        }
+        if (!taken) {
+            return false;
+        }
+    }
+    return RequireKeyword(!effect.vertexShaderPath.empty(), path, "vertex", error) &&
+           RequireKeyword(!effect.fragmentShaderPath.empty(), path, "fragment", error) &&
+           RequireKeyword(statesSeen, path, "states", error);
+}
+
+bool ParseMaterialSource(const std::string& text, const std::string& path, MaterialSource& material,
+                         std::string& error) {
+    material = MaterialSource();
+    for (const TextLine& line : SplitIntoLines(text)) {
+        const std::string& keyword = line.words[0];
+        bool taken = false;
+        if (keyword == "effect") {
+            taken = TakeSinglePath(line, path, material.effectPath, error);
+        } else if (keyword == "uniform") {
+            taken = TakeUniform(line, path, material, error);
+        } else {
+            error = DescribeLineProblem(path, line.number,
+                                        "unknown keyword '" + keyword + "' (a material has effect and uniform)");
+        }
+        if (!taken) {
+            return false;
+        }
+    }
+    return RequireKeyword(!material.effectPath.empty(), path, "effect", error);
+}
+
+ByteBlock EncodeEffect(const EffectSource& effect) {
+    ByteWriter writer;
+    writer.WriteText(effect.vertexShaderPath);
+    writer.WriteText(effect.fragmentShaderPath);
+    writer.WriteUnsigned8(effect.renderStates);
+    return writer.GetBytes();
+}
+
+ByteBlock EncodeMaterial(const MaterialSource& material) {
+    ByteWriter writer;
+    writer.WriteText(material.effectPath);
+    writer.WriteUnsigned8(static_cast<uint8_t>(material.uniforms.size()));
+    for (const MaterialUniformSource& uniform : material.uniforms) {
+        for (float value : uniform.values) {
+            writer.WriteFloat32(value);
+        }
+        writer.WriteSigned32(-1);  // the location: the game looks it up by name
+        writer.WriteUnsigned8(0);
+        writer.WriteUnsigned8(uniform.valueCount);
+        writer.WriteUnsigned8(0);
+        writer.WriteUnsigned8(0);
+    }
+    for (const MaterialUniformSource& uniform : material.uniforms) {
+        writer.WriteText(uniform.name);
+    }
+    return writer.GetBytes();
+}
+
+std::string NameRenderStates(uint8_t renderStates) {
+    std::string names;
+    for (const RenderStateName& state : RenderStateNames) {
+        if (renderStates & state.mask) {
+            names += names.empty() ? "" : " ";
+            names += state.name;
+        }
+    }
+    return names.empty() ? "none" : names;
+}
