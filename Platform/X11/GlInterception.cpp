@@ -66,7 +66,7 @@ using AnyFunction = void (*)();
 
 template <typename Function>
 PROC AsProc(Function function) {
-    return AsProc(reinterpret_cast<AnyFunction>(function));
+    return reinterpret_cast<PROC>(reinterpret_cast<AnyFunction>(function));
 }
 
 template <typename Function>
