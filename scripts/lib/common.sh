@@ -1,0 +1,94 @@
+# Shared by the project's scripts (sourced, not run): where the repository is, messages,
+# the virtual X display with its window manager, and the Wine prefix.
+
+GAME_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+GAME_LOG_DIR="$GAME_ROOT/build/logs"
+
+say() { printf '==> %s\n' "$*"; }
+warn() { printf 'warning: %s\n' "$*" >&2; }
+die() { printf 'error: %s\n' "$*" >&2; exit 1; }
+
+# True when DISPLAY names an X server that answers.
+display_is_usable() {
+    [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1
+}
+
+# Waits up to $2 tenths of a second for the command in $3... to succeed.
+# Gives up early when the process $1 (0 for none) has ended.
+wait_until() {
+    local pid=$1 tenths=$2
+    shift 2
+    local i
+    for ((i = 0; i < tenths; i++)); do
+        "$@" >/dev/null 2>&1 && return 0
+        if [ "$pid" != 0 ] && ! kill -0 "$pid" 2>/dev/null; then
+            return 1
+        fi
+        sleep 0.1
+    done
+    return 1
+}
+
+x_display_answers() { xdpyinfo -display "$1"; }
+window_manager_runs() { wmctrl -m; }
+
+# Starts Xvfb on the first free display number from GAME_DISPLAY_FROM (default 90) on,
+# then openbox on it, and exports DISPLAY. Sets GAME_XVFB_PID and GAME_OPENBOX_PID.
+start_virtual_display() {
+    mkdir -p "$GAME_LOG_DIR"
+    local number=${GAME_DISPLAY_FROM:-90} last
+    last=$((number + 100))
+    GAME_XVFB_PID=
+    for ((; number < last; number++)); do
+        # A lock file or socket means the number is taken, possibly by a server just starting.
+        [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ] && continue
+        Xvfb ":$number" -screen 0 1280x1024x24 -nolisten tcp >"$GAME_LOG_DIR/xvfb.log" 2>&1 &
+        GAME_XVFB_PID=$!
+        if wait_until "$GAME_XVFB_PID" 100 x_display_answers ":$number"; then
+            break
+        fi
+        # Lost a race for the number, or the server failed: try the next one.
+        kill "$GAME_XVFB_PID" 2>/dev/null
+        wait "$GAME_XVFB_PID" 2>/dev/null
+        GAME_XVFB_PID=
+    done
+    [ -n "$GAME_XVFB_PID" ] || die "could not start Xvfb (see $GAME_LOG_DIR/xvfb.log)"
+    export DISPLAY=":$number"
+
+    openbox --sm-disable --config-file "$GAME_ROOT/scripts/lib/openbox-rc.xml" >"$GAME_LOG_DIR/openbox.log" 2>&1 &
+    GAME_OPENBOX_PID=$!
+    wait_until "$GAME_OPENBOX_PID" 100 window_manager_runs ||
+        die "openbox did not start on $DISPLAY (see $GAME_LOG_DIR/openbox.log)"
+    say "virtual display $DISPLAY with openbox"
+}
+
+stop_virtual_display() {
+    local pid
+    for pid in ${GAME_OPENBOX_PID:-} ${GAME_XVFB_PID:-}; do
+        kill "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null
+    done
+    GAME_OPENBOX_PID=
+    GAME_XVFB_PID=
+}
+
+# A Wine prefix of the project's own under build/, made once. Mono and Gecko are left out:
+# the game needs neither, and their installers would ask on the display.
+prepare_wine_prefix() {
+    export WINEPREFIX="$GAME_ROOT/build/wine-prefix"
+    export WINEDEBUG=-all
+    export WINEDLLOVERRIDES="mscoree,mshtml="
+    mkdir -p "$GAME_LOG_DIR"
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+        say "creating the Wine prefix $WINEPREFIX"
+        wineboot -i >"$GAME_LOG_DIR/wineboot.log" 2>&1 || die "wineboot failed (see $GAME_LOG_DIR/wineboot.log)"
+    fi
+    # The prefix is complete only once the server that wrote it has gone.
+    wineserver -w
+}
+
+# Ends this prefix's Wine server and whatever still runs in it.
+stop_wine() {
+    [ -n "${WINEPREFIX:-}" ] && wineserver -k 2>/dev/null
+    return 0
+}
