@@ -24,27 +24,30 @@ size_t FindEndOfText(const uint8_t* image, size_t size, size_t offset) {
     return nul ? static_cast<size_t>(static_cast<const uint8_t*>(nul) - image) + 1 : 0;
 }
 
+std::string ByteCount(uint64_t count) {
+    return std::to_string(count) + (count == 1 ? " byte" : " bytes");
+}
+
 }  // namespace
 
 std::string FindMeshImageProblem(const uint8_t* image, size_t size) {
     if (size < MeshHeaderSize) {
-        return "it holds " + std::to_string(size) +
-               " bytes, but a mesh file needs at least 8 for its vertex and index counts";
+        return "it holds " + ByteCount(size) + ", but a mesh file needs at least 8 for its vertex and index counts";
     }
     const uint32_t vertexCount = ReadLittleEndian32(image);
     const uint32_t indexCount = ReadLittleEndian32(image + 4);
     // 8 + 16 * (2^32 - 1) + 4 * (2^32 - 1) stays far below 2^64.
     const uint64_t needed = MeshHeaderSize + MeshVertexRecordSize * vertexCount + MeshIndexSize * indexCount;
     if (size < needed) {
-        return "it holds " + std::to_string(size) + " bytes, but a mesh file with " + std::to_string(vertexCount) +
-               " vertices and " + std::to_string(indexCount) + " indices needs " + std::to_string(needed);
+        return "it holds " + ByteCount(size) + ", but a mesh file with vertex count " + std::to_string(vertexCount) +
+               " and index count " + std::to_string(indexCount) + " needs " + std::to_string(needed);
     }
     const uint8_t* indices = image + MeshHeaderSize + MeshVertexRecordSize * vertexCount;
     for (uint32_t i = 0; i < indexCount; ++i) {
         const uint32_t index = ReadLittleEndian32(indices + MeshIndexSize * i);
         if (index >= vertexCount) {
             return "its index number " + std::to_string(i) + " (counting from 0) is " + std::to_string(index) +
-                   ", but the mesh file has only " + std::to_string(vertexCount) + " vertices";
+                   ", which is not below its vertex count of " + std::to_string(vertexCount);
         }
     }
     return std::string();
@@ -76,9 +79,8 @@ std::string FindMaterialImageProblem(const uint8_t* image, size_t size) {
     const unsigned uniformCount = image[effectPathEnd];
     const size_t recordsEnd = effectPathEnd + 1 + MaterialUniformRecordSize * uniformCount;
     if (size < recordsEnd) {
-        return "it holds " + std::to_string(size) + " bytes, but a material file with " +
-               std::to_string(uniformCount) + " uniforms needs " + std::to_string(recordsEnd) +
-               " before their names";
+        return "it holds " + ByteCount(size) + ", but a material file with uniform count " +
+               std::to_string(uniformCount) + " needs " + std::to_string(recordsEnd) + " before the names";
     }
     size_t nameStart = recordsEnd;
     for (unsigned i = 0; i < uniformCount; ++i) {
