@@ -84,17 +84,41 @@ int Attribute(GLXFBConfig config, int attribute) {
     return value;
 }
 
-VisualID VisualOfWindow(Window xWindow) {
+// What an X window's pixels are made of: the depth and class of the visual it was created
+// with, which it keeps for life.
+struct WindowPixels {
+    int depth = 0;
+    int visualClass = -1;
+};
+
+WindowPixels PixelsOfWindow(Window xWindow) {
+    WindowPixels pixels;
     XWindowAttributes attributes;
-    if (xWindow == 0 || XGetWindowAttributes(GetDisplay(), xWindow, &attributes) == 0 || attributes.visual == nullptr) {
-        return 0;
+    if (xWindow != 0 && XGetWindowAttributes(GetDisplay(), xWindow, &attributes) != 0 && attributes.visual != nullptr) {
+        XVisualInfo wanted = {};
+        wanted.visualid = XVisualIDFromVisual(attributes.visual);
+        int count = 0;
+        XVisualInfo* info = XGetVisualInfo(GetDisplay(), VisualIDMask, &wanted, &count);
+        if (info != nullptr && count > 0) {
+            pixels.depth = info->depth;
+            pixels.visualClass = info->c_class;
+        }
+        if (info != nullptr) {
+            XFree(info);
+        }
     }
-    return XVisualIDFromVisual(attributes.visual);
+    return pixels;
 }
 
-// An X window keeps the visual it was created with, so only configurations of that visual can draw on it.
-bool DrawsOnVisual(GLXFBConfig config, VisualID visual) {
-    return visual != 0 && static_cast<VisualID>(Attribute(config, GLX_VISUAL_ID)) == visual;
+// A configuration can draw on a window whose pixels have the depth and class of its own visual.
+bool DrawsOnPixels(GLXFBConfig config, const WindowPixels& pixels) {
+    XVisualInfo* info = glXGetVisualFromFBConfig(GetDisplay(), config);
+    if (info == nullptr) {
+        return false;
+    }
+    const bool compatible = info->depth == pixels.depth && info->c_class == pixels.visualClass;
+    XFree(info);
+    return compatible;
 }
 
 bool HasColorChannels(GLXFBConfig config, int colorBits) {
@@ -109,7 +133,7 @@ bool HasColorChannels(GLXFBConfig config, int colorBits) {
 }
 
 // True when the configuration gives at least what the descriptor asks for.
-bool Satisfies(GLXFBConfig config, const PIXELFORMATDESCRIPTOR& descriptor, VisualID visual) {
+bool Satisfies(GLXFBConfig config, const PIXELFORMATDESCRIPTOR& descriptor, const WindowPixels& pixels) {
     const bool wantsDoubleBuffer = (descriptor.dwFlags & PFD_DOUBLEBUFFER) != 0;
     const bool wantsWindow = (descriptor.dwFlags & PFD_DRAW_TO_WINDOW) != 0;
     return descriptor.iPixelType == PFD_TYPE_RGBA && (Attribute(config, GLX_RENDER_TYPE) & GLX_RGBA_BIT) != 0 &&
@@ -119,7 +143,7 @@ bool Satisfies(GLXFBConfig config, const PIXELFORMATDESCRIPTOR& descriptor, Visu
            HasColorChannels(config, descriptor.cColorBits) &&
            Attribute(config, GLX_ALPHA_SIZE) >= descriptor.cAlphaBits &&
            Attribute(config, GLX_DEPTH_SIZE) >= descriptor.cDepthBits &&
-           Attribute(config, GLX_STENCIL_SIZE) >= descriptor.cStencilBits && DrawsOnVisual(config, visual);
+           Attribute(config, GLX_STENCIL_SIZE) >= descriptor.cStencilBits && DrawsOnPixels(config, pixels);
 }
 
 // How far a satisfying configuration is from the request; the closest one has the smallest
@@ -139,12 +163,12 @@ long Cost(GLXFBConfig config, const PIXELFORMATDESCRIPTOR& descriptor) {
            (Attribute(config, GLX_ALPHA_SIZE) - descriptor.cAlphaBits) + extraColor;
 }
 
-int ClosestFormat(const PIXELFORMATDESCRIPTOR& descriptor, VisualID visual) {
+int ClosestFormat(const PIXELFORMATDESCRIPTOR& descriptor, const WindowPixels& pixels) {
     const PixelFormats& formats = GetPixelFormats();
     int best = 0;
     long bestCost = 0;
     for (int i = 0; i < formats.count; ++i) {
-        if (!Satisfies(formats.configs[i], descriptor, visual)) {
+        if (!Satisfies(formats.configs[i], descriptor, pixels)) {
             continue;
         }
         const long cost = Cost(formats.configs[i], descriptor);
@@ -156,12 +180,9 @@ int ClosestFormat(const PIXELFORMATDESCRIPTOR& descriptor, VisualID visual) {
     return best;
 }
 
-// Waits until the server has handled every request so far; an error it reports goes to the
-// layer's X error handler instead of ending the process.
-bool SyncedWithoutXError() {
-    XSync(GetDisplay(), False);
-    return true;
-}
+// True when the server reported no error for the requests since the last look. The layer's
+// X error handler records errors instead of ending the process.
+bool SyncedWithoutXError() { return Platform::X11::SyncAndTakeXError() == Success; }
 
 bool MakeGlxCurrent(Window drawable, GLXContext context) {
     return glXMakeContextCurrent(GetDisplay(), drawable, drawable, context) == True;
@@ -285,7 +306,7 @@ int ChoosePixelFormat(HDC deviceContext, const PIXELFORMATDESCRIPTOR* descriptor
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    const int format = ClosestFormat(*descriptor, VisualOfWindow(record->xWindow));
+    const int format = ClosestFormat(*descriptor, PixelsOfWindow(record->xWindow));
     if (format == 0) {
         SetLastError(ERROR_INVALID_PIXEL_FORMAT);
     }
@@ -302,7 +323,7 @@ BOOL SetPixelFormat(HDC deviceContext, int format, const PIXELFORMATDESCRIPTOR* 
         return FALSE;
     }
     const GLXFBConfig config = ConfigOfFormat(format);
-    if (config == nullptr || !DrawsOnVisual(config, VisualOfWindow(record->xWindow))) {
+    if (config == nullptr || !DrawsOnPixels(config, PixelsOfWindow(record->xWindow))) {
         SetLastError(ERROR_INVALID_PIXEL_FORMAT);
         return FALSE;
     }

@@ -1,0 +1,339 @@
+// GDI and WGL over GLX, and the OpenGL interception, on real Mesa under the test display.
+#include "Platform/Testing.h"
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+namespace {
+
+const char* const WindowClassName = "PlatformKernelWglTest";
+
+PIXELFORMATDESCRIPTOR GameDescriptor() {
+    PIXELFORMATDESCRIPTOR descriptor = {};
+    descriptor.nSize = sizeof descriptor;
+    descriptor.nVersion = 1;
+    descriptor.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+    descriptor.iPixelType = PFD_TYPE_RGBA;
+    descriptor.cColorBits = 32;
+    descriptor.cDepthBits = 16;
+    descriptor.iLayerType = PFD_MAIN_PLANE;
+    return descriptor;
+}
+
+// A window of its own device context, destroyed after the test unless the test did so.
+class WglTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        WNDCLASSEXA windowClass = {};
+        windowClass.cbSize = sizeof windowClass;
+        windowClass.style = CS_OWNDC;
+        windowClass.lpfnWndProc = DefWindowProcA;
+        windowClass.hInstance = GetModuleHandleA(nullptr);
+        windowClass.lpszClassName = WindowClassName;
+        ASSERT_NE(RegisterClassExA(&windowClass), 0);
+    }
+    static void TearDownTestSuite() { UnregisterClassA(WindowClassName, GetModuleHandleA(nullptr)); }
+
+    void SetUp() override {
+        m_window = CreateWindowExA(0, WindowClassName, "WGL test", WS_OVERLAPPED, 0, 0, 64, 48, nullptr, nullptr,
+                                   GetModuleHandleA(nullptr), nullptr);
+        ASSERT_NE(m_window, nullptr);
+        m_deviceContext = GetDC(m_window);
+        ASSERT_NE(m_deviceContext, nullptr);
+    }
+
+    void TearDown() override {
+        if (m_context != nullptr) {
+            wglMakeCurrent(nullptr, nullptr);
+            wglDeleteContext(m_context);
+        }
+        if (IsWindow(m_window)) {
+            DestroyWindow(m_window);
+        }
+    }
+
+    // Pixel format set, context created and current.
+    void MakeContextCurrent() {
+        const PIXELFORMATDESCRIPTOR descriptor = GameDescriptor();
+        const int format = ChoosePixelFormat(m_deviceContext, &descriptor);
+        ASSERT_GT(format, 0);
+        ASSERT_TRUE(SetPixelFormat(m_deviceContext, format, &descriptor));
+        m_context = wglCreateContext(m_deviceContext);
+        ASSERT_NE(m_context, nullptr);
+        ASSERT_TRUE(wglMakeCurrent(m_deviceContext, m_context));
+    }
+
+    template <typename Function>
+    Function Lookup(const char* name) {
+        return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(wglGetProcAddress(name)));
+    }
+
+    HWND m_window = nullptr;
+    HDC m_deviceContext = nullptr;
+    HGLRC m_context = nullptr;
+};
+
+TEST_F(WglTest, WindowHasOneDeviceContextOfItsOwn) {
+    EXPECT_EQ(GetDC(m_window), m_deviceContext);
+    EXPECT_EQ(ReleaseDC(m_window, m_deviceContext), 1);
+    EXPECT_EQ(GetDC(m_window), m_deviceContext);
+
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_EQ(GetDC(reinterpret_cast<HWND>(0x7777)), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
+}
+
+TEST_F(WglTest, PixelFormatIsChosenAndSetOnce) {
+    const PIXELFORMATDESCRIPTOR descriptor = GameDescriptor();
+    const int format = ChoosePixelFormat(m_deviceContext, &descriptor);
+    ASSERT_GT(format, 0);
+    EXPECT_TRUE(SetPixelFormat(m_deviceContext, format, &descriptor));
+    EXPECT_TRUE(SetPixelFormat(m_deviceContext, format, &descriptor)) << "the same format again is harmless";
+
+    PIXELFORMATDESCRIPTOR withStencil = descriptor;
+    withStencil.cStencilBits = 8;
+    const int other = ChoosePixelFormat(m_deviceContext, &withStencil);
+    ASSERT_GT(other, 0);
+    ASSERT_NE(other, format);
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_FALSE(SetPixelFormat(m_deviceContext, other, &withStencil));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PIXEL_FORMAT));
+}
+
+// Any format the window accepts draws on it, whether or not it is the one its visual came from.
+class WglFormatTest : public WglTest, public testing::WithParamInterface<int> {};
+
+TEST_P(WglFormatTest, ContextDrawsOnTheWindow) {
+    PIXELFORMATDESCRIPTOR descriptor = GameDescriptor();
+    descriptor.cStencilBits = static_cast<BYTE>(GetParam());
+    const int format = ChoosePixelFormat(m_deviceContext, &descriptor);
+    ASSERT_GT(format, 0);
+    ASSERT_TRUE(SetPixelFormat(m_deviceContext, format, &descriptor));
+    m_context = wglCreateContext(m_deviceContext);
+    ASSERT_NE(m_context, nullptr);
+    ASSERT_TRUE(wglMakeCurrent(m_deviceContext, m_context));
+
+    GLint stencilBits = -1;
+    glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
+    EXPECT_GE(stencilBits, GetParam());
+    glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    unsigned char pixel[4] = {};
+    glReadPixels(10, 10, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    EXPECT_EQ(pixel[0], 255);
+    EXPECT_EQ(pixel[1], 0);
+    EXPECT_EQ(pixel[2], 0);
+    EXPECT_TRUE(SwapBuffers(m_deviceContext));
+}
+
+INSTANTIATE_TEST_SUITE_P(StencilBits, WglFormatTest, testing::Values(0, 8));
+
+TEST_F(WglTest, InvalidFormatsAndImpossibleRequestsAreRefused) {
+    const PIXELFORMATDESCRIPTOR descriptor = GameDescriptor();
+    for (int format : {0, -1, 1000000}) {
+        SetLastError(ERROR_SUCCESS);
+        EXPECT_FALSE(SetPixelFormat(m_deviceContext, format, &descriptor)) << format;
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PIXEL_FORMAT)) << format;
+    }
+    PIXELFORMATDESCRIPTOR impossible = descriptor;
+    impossible.cDepthBits = 200;
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_EQ(ChoosePixelFormat(m_deviceContext, &impossible), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PIXEL_FORMAT));
+
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_EQ(wglCreateContext(m_deviceContext), nullptr) << "no pixel format set yet";
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PIXEL_FORMAT));
+}
+
+TEST_F(WglTest, ContextOffersOpenGl3AndBecomesCurrent) {
+    ASSERT_NO_FATAL_FAILURE(MakeContextCurrent());
+    EXPECT_EQ(wglGetCurrentContext(), m_context);
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    ASSERT_NE(version, nullptr);
+    EXPECT_GE(atof(version), 3.0) << version;
+    EXPECT_TRUE(SwapBuffers(m_deviceContext));
+
+    EXPECT_TRUE(wglMakeCurrent(m_deviceContext, nullptr));
+    EXPECT_EQ(wglGetCurrentContext(), nullptr);
+    EXPECT_TRUE(wglDeleteContext(m_context));
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_FALSE(wglDeleteContext(m_context));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    m_context = nullptr;
+}
+
+TEST_F(WglTest, EntryPointsAreFoundOnlyWithACurrentContext) {
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_EQ(wglGetProcAddress("glGenBuffers"), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PROC_NOT_FOUND));
+
+    ASSERT_NO_FATAL_FAILURE(MakeContextCurrent());
+    EXPECT_NE(wglGetProcAddress("glGenBuffers"), nullptr);
+    EXPECT_NE(wglGetProcAddress("glDrawArraysInstanced"), nullptr) << "a name the layer does not wrap";
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_EQ(wglGetProcAddress("glNoSuchEntryPoint"), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PROC_NOT_FOUND));
+
+    const std::vector<std::string> expected = {"glGenBuffers", "glGenBuffers", "glDrawArraysInstanced",
+                                               "glNoSuchEntryPoint"};
+    EXPECT_EQ(Testing::WglProcAddressLookups(), expected);
+}
+
+TEST_F(WglTest, SteeredNamesGiveTheirValues) {
+    ASSERT_NO_FATAL_FAILURE(MakeContextCurrent());
+    for (intptr_t value : {intptr_t{1}, intptr_t{2}, intptr_t{3}, intptr_t{-1}}) {
+        Testing::SetWglProcAddress("glBufferData", value);
+        EXPECT_EQ(reinterpret_cast<intptr_t>(wglGetProcAddress("glBufferData")), value);
+    }
+    Testing::SetWglProcAddress("glBufferData", 0);
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_EQ(wglGetProcAddress("glBufferData"), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PROC_NOT_FOUND));
+    EXPECT_NE(wglGetProcAddress("glBindBuffer"), nullptr) << "other names are not steered";
+}
+
+TEST_F(WglTest, InjectedErrorArrivesAtTheNextGlGetErrorAfterTheNamedCallOnly) {
+    ASSERT_NO_FATAL_FAILURE(MakeContextCurrent());
+    const auto genBuffers = Lookup<PFNGLGENBUFFERSPROC>("glGenBuffers");
+    const auto deleteBuffers = Lookup<PFNGLDELETEBUFFERSPROC>("glDeleteBuffers");
+    ASSERT_NE(genBuffers, nullptr);
+    ASSERT_NE(deleteBuffers, nullptr);
+    ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+    Testing::InjectGlErrorAfter("glGenBuffers", GL_OUT_OF_MEMORY);
+    GLuint buffer = 0;
+    glClear(GL_COLOR_BUFFER_BIT);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "another call leaves no error";
+    genBuffers(1, &buffer);
+    EXPECT_NE(buffer, 0u) << "the real call still ran";
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_OUT_OF_MEMORY));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    deleteBuffers(1, &buffer);
+
+    Testing::InjectGlErrorAfterCall("glClear", 2, GL_INVALID_OPERATION);
+    glClear(GL_COLOR_BUFFER_BIT);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    glClear(GL_COLOR_BUFFER_BIT);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_INVALID_OPERATION));
+
+    const std::vector<std::string> expected = {"glClear", "glGenBuffers", "glDeleteBuffers", "glClear", "glClear"};
+    EXPECT_EQ(Testing::GlCallsMade(), expected);
+}
+
+TEST_F(WglTest, RealErrorsStillComeThrough) {
+    ASSERT_NO_FATAL_FAILURE(MakeContextCurrent());
+    glClear(0xFFFFFFFF);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_INVALID_VALUE));
+}
+
+TEST_F(WglTest, ShaderCompilerCanBeReportedMissing) {
+    ASSERT_NO_FATAL_FAILURE(MakeContextCurrent());
+    GLboolean available = GL_FALSE;
+    glGetBooleanv(GL_SHADER_COMPILER, &available);
+    EXPECT_EQ(available, GL_TRUE);
+    Testing::SetShaderCompilerAvailable(false);
+    glGetBooleanv(GL_SHADER_COMPILER, &available);
+    EXPECT_EQ(available, GL_FALSE);
+    GLboolean depthWrites = GL_FALSE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
+    EXPECT_EQ(depthWrites, GL_TRUE) << "other queries are answered by OpenGL";
+}
+
+TEST_F(WglTest, LiveObjectsAreCountedPerKindAndBadDeletionsNoted) {
+    ASSERT_NO_FATAL_FAILURE(MakeContextCurrent());
+    const auto genBuffers = Lookup<PFNGLGENBUFFERSPROC>("glGenBuffers");
+    const auto deleteBuffers = Lookup<PFNGLDELETEBUFFERSPROC>("glDeleteBuffers");
+    const auto genVertexArrays = Lookup<PFNGLGENVERTEXARRAYSPROC>("glGenVertexArrays");
+    const auto deleteVertexArrays = Lookup<PFNGLDELETEVERTEXARRAYSPROC>("glDeleteVertexArrays");
+    const auto createShader = Lookup<PFNGLCREATESHADERPROC>("glCreateShader");
+    const auto deleteShader = Lookup<PFNGLDELETESHADERPROC>("glDeleteShader");
+    const auto createProgram = Lookup<PFNGLCREATEPROGRAMPROC>("glCreateProgram");
+    const auto deleteProgram = Lookup<PFNGLDELETEPROGRAMPROC>("glDeleteProgram");
+    using Kind = Testing::GlObjectKind;
+
+    GLuint buffers[2] = {};
+    GLuint vertexArray = 0;
+    genBuffers(2, buffers);
+    genVertexArrays(1, &vertexArray);
+    const GLuint shader = createShader(GL_VERTEX_SHADER);
+    const GLuint program = createProgram();
+    EXPECT_EQ(Testing::LiveGlObjects(Kind::Buffer), 2);
+    EXPECT_EQ(Testing::LiveGlObjects(Kind::VertexArray), 1);
+    EXPECT_EQ(Testing::LiveGlObjects(Kind::Shader), 1);
+    EXPECT_EQ(Testing::LiveGlObjects(Kind::Program), 1);
+    EXPECT_EQ(Testing::LiveGlObjects(), 5);
+
+    deleteBuffers(2, buffers);
+    deleteVertexArrays(1, &vertexArray);
+    deleteShader(shader);
+    deleteProgram(program);
+    EXPECT_EQ(Testing::LiveGlObjects(), 0);
+    EXPECT_EQ(Testing::BadGlDeletions(), 0);
+
+    const GLuint none = 0;
+    deleteBuffers(1, &none);
+    deleteProgram(0);
+    EXPECT_EQ(Testing::BadGlDeletions(), 0) << "deleting name 0 does nothing";
+    deleteBuffers(1, &buffers[0]);
+    deleteShader(shader);
+    EXPECT_EQ(Testing::BadGlDeletions(), 2);
+    EXPECT_EQ(Testing::GlObjectsCreated(Kind::Buffer), 2);
+    EXPECT_EQ(Testing::GlObjectsCreated(Kind::Program), 1);
+}
+
+TEST_F(WglTest, InjectedFailuresGiveTheFailureResultAndCode) {
+    const PIXELFORMATDESCRIPTOR descriptor = GameDescriptor();
+    Testing::FailNextCall("GetDC", ERROR_DC_NOT_FOUND);
+    EXPECT_EQ(GetDC(m_window), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DC_NOT_FOUND));
+    Testing::FailNextCall("ChoosePixelFormat", ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(ChoosePixelFormat(m_deviceContext, &descriptor), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    const int format = ChoosePixelFormat(m_deviceContext, &descriptor);
+    Testing::FailNextCall("SetPixelFormat", ERROR_INVALID_PIXEL_FORMAT);
+    EXPECT_FALSE(SetPixelFormat(m_deviceContext, format, &descriptor));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PIXEL_FORMAT));
+    ASSERT_TRUE(SetPixelFormat(m_deviceContext, format, &descriptor));
+    Testing::FailNextCall("wglCreateContext", ERROR_NOT_ENOUGH_MEMORY);
+    EXPECT_EQ(wglCreateContext(m_deviceContext), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+    m_context = wglCreateContext(m_deviceContext);
+    ASSERT_NE(m_context, nullptr);
+    Testing::FailNextCall("wglMakeCurrent", ERROR_INVALID_HANDLE);
+    EXPECT_FALSE(wglMakeCurrent(m_deviceContext, m_context));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    EXPECT_EQ(wglGetCurrentContext(), nullptr);
+    ASSERT_TRUE(wglMakeCurrent(m_deviceContext, m_context));
+    Testing::FailNextCall("wglGetProcAddress", ERROR_PROC_NOT_FOUND);
+    EXPECT_EQ(wglGetProcAddress("glGenBuffers"), nullptr);
+    Testing::FailNextCall("SwapBuffers", ERROR_INVALID_HANDLE);
+    EXPECT_FALSE(SwapBuffers(m_deviceContext));
+    Testing::FailNextCall("ReleaseDC", ERROR_DC_NOT_FOUND);
+    EXPECT_EQ(ReleaseDC(m_window, m_deviceContext), 0);
+    Testing::FailNextCall("wglDeleteContext", ERROR_INVALID_HANDLE);
+    EXPECT_FALSE(wglDeleteContext(m_context));
+    EXPECT_EQ(wglGetCurrentContext(), m_context) << "the failed delete did nothing";
+}
+
+TEST_F(WglTest, ContextOutlivesItsWindow) {
+    ASSERT_NO_FATAL_FAILURE(MakeContextCurrent());
+    const auto genBuffers = Lookup<PFNGLGENBUFFERSPROC>("glGenBuffers");
+    const auto deleteBuffers = Lookup<PFNGLDELETEBUFFERSPROC>("glDeleteBuffers");
+    GLuint buffer = 0;
+    genBuffers(1, &buffer);
+    ASSERT_TRUE(DestroyWindow(m_window));
+    EXPECT_EQ(wglGetCurrentContext(), m_context);
+    EXPECT_NE(glGetString(GL_VERSION), nullptr) << "the context stays usable for tear-down";
+    deleteBuffers(1, &buffer);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    EXPECT_EQ(Testing::LiveGlObjects(), 0);
+    EXPECT_EQ(ReleaseDC(m_window, m_deviceContext), 0) << "the device context went with the window";
+    EXPECT_TRUE(wglMakeCurrent(m_deviceContext, nullptr));
+    EXPECT_TRUE(wglDeleteContext(m_context));
+    m_context = nullptr;
+}
+
+}  // namespace
