@@ -1,0 +1,51 @@
+// A registered class whose procedure records every message, windows of it that are destroyed
+// after each test, and a second X connection that looks at the windows from outside, as the
+// window manager and other programs do.
+#pragma once
+
+// GoogleTest comes before Xlib, whose macros (None, Bool, Status) would break it.
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <vector>
+
+#include "Platform/Testing.h"
+#include "Platform/Win32.h"
+#include "Platform/X11/X11Internal.h"
+
+constexpr DWORD kFixedWindowStyle = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+
+struct ReceivedMessage {
+    HWND window;
+    UINT message;
+    WPARAM wParam;
+};
+
+// What the recording procedure got, in order, and what it answers to creation.
+extern std::vector<ReceivedMessage> g_received;
+extern bool g_refuseNcCreate;
+extern bool g_refuseCreate;
+extern LPVOID g_createParameterSeen;
+
+class UserServicesTest : public testing::Test {
+public:
+    // A key press with the given modifier state, delivered to the window alone (public for
+    // the tables of cases, which hold plain functions).
+    void SendKeyPressForCase(HWND window, KeySym keysym, unsigned int state);
+
+protected:
+    static constexpr const char* kClassName = "Platform User Test Class";
+
+    void SetUp() override;
+    void TearDown() override;
+
+    HWND CreateTestWindow(DWORD style = kFixedWindowStyle);
+    void ShowAndFocus(HWND window);
+    // Every message pending now (X events included), taken off the queue.
+    std::vector<MSG> TakeMessages();
+    // A real key press and release, through the X server.
+    void PressKey(KeySym keysym, KeySym heldModifier = NoSymbol);
+
+    Display* m_observer = nullptr;
+    ATOM m_atom = 0;
+    std::vector<HWND> m_windows;
+};
