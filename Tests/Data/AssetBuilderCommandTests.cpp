@@ -1,0 +1,191 @@
+// The builder's command line: what `inspect` says about shipped and damaged files (the
+// game's own checks, in the game's own words), its exit codes, and `build` itself.
+#include "Build.h"
+#include "DataTestSupport.h"
+
+#include "Graphics/DataFormats.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+namespace {
+
+constexpr int ExitSuccess = 0;
+constexpr int ExitProblem = 1;
+constexpr int ExitUsage = 2;
+
+using Damage = void (*)(ByteBlock& bytes);
+
+void KeepFirst100Bytes(ByteBlock& bytes) {
+    bytes.resize(100);
+}
+
+void KeepFirst5Bytes(ByteBlock& bytes) {
+    bytes.resize(5);
+}
+
+void PointLastIndexPastTheVertices(ByteBlock& bytes) {
+    const uint8_t vertexCount = bytes[0];  // the pyramid's 16 vertices
+    bytes[bytes.size() - 4] = vertexCount;
+}
+
+size_t OffsetOfNul(const ByteBlock& bytes, int which) {
+    size_t offset = 0;
+    for (int seen = 0; offset < bytes.size(); ++offset) {
+        if (bytes[offset] == 0 && ++seen == which) {
+            break;
+        }
+    }
+    return offset;
+}
+
+void CutBeforeSecondNul(ByteBlock& bytes) {
+    bytes.resize(OffsetOfNul(bytes, 2));
+}
+
+void CutAfterSecondNul(ByteBlock& bytes) {
+    bytes.resize(OffsetOfNul(bytes, 2) + 1);
+}
+
+// The path, its NUL, the count and 10 bytes of the 24-byte record.
+void CutInsideTheFirstRecord(ByteBlock& bytes) {
+    bytes.resize(OffsetOfNul(bytes, 1) + 2 + 10);
+}
+
+void CutTheLastNameNul(ByteBlock& bytes) {
+    bytes.pop_back();
+}
+
+struct DamagedFile {
+    const char* name;
+    const char* shippedFile;
+    Damage damage;
+    const char* problemMentions;  // shows that the damage meets the check it was made for
+};
+
+const DamagedFile DamagedFiles[] = {
+    {"TruncatedMesh", "data/pyramid.msh", KeepFirst100Bytes, "needs 336"},
+    {"MeshWithoutHeader", "data/pyramid.msh", KeepFirst5Bytes, "needs at least 8"},
+    {"IndexOutOfRange", "data/pyramid.msh", PointLastIndexPastTheVertices, "index number 17"},
+    {"EffectWithoutSecondNul", "data/Opaque.effect", CutBeforeSecondNul, "fragment shader path"},
+    {"EffectWithoutFlags", "data/Opaque.effect", CutAfterSecondNul, "render-state byte"},
+    {"MaterialWithShortRecord", "data/OpaqueRed.material", CutInsideTheFirstRecord, "needs 44"},
+    {"MaterialNameWithoutNul", "data/OpaqueRed.material", CutTheLastNameNul, "name of uniform 1"},
+};
+
+std::string FindProblem(const std::string& path, const ByteBlock& bytes) {
+    const std::string extension = std::filesystem::path(path).extension().string();
+    if (extension == ".msh") {
+        return FindMeshImageProblem(bytes.data(), bytes.size());
+    }
+    return extension == ".effect" ? FindEffectImageProblem(bytes.data(), bytes.size())
+                                  : FindMaterialImageProblem(bytes.data(), bytes.size());
+}
+
+class DamagedFileTest : public testing::TestWithParam<DamagedFile> {};
+
+TEST_P(DamagedFileTest, InspectNamesTheProblemAsTheGameWould) {
+    ByteBlock bytes = ReadFileOrFail(SourcePath(GetParam().shippedFile));
+    GetParam().damage(bytes);
+    const std::string path =
+        MakeScratchDirectory() + "/" + std::filesystem::path(GetParam().shippedFile).filename().string();
+    WriteFileOrFail(path, bytes);
+    const std::string problem = FindProblem(path, bytes);
+    ASSERT_NE(problem.find(GetParam().problemMentions), std::string::npos) << problem;
+
+    const CommandResult result = RunAssetBuilder("inspect " + Quoted(path));
+    EXPECT_EQ(result.exitCode, ExitProblem);
+    EXPECT_EQ(result.output, DescribeMalformedFile(path.c_str(), problem) + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Data, DamagedFileTest, testing::ValuesIn(DamagedFiles),
+                         [](const testing::TestParamInfo<DamagedFile>& caseInfo) { return std::string(caseInfo.param.name); });
+
+struct ShippedSummary {
+    const char* file;
+    const char* mentions;
+};
+
+const ShippedSummary ShippedSummaries[] = {
+    {"data/pyramid.msh", "16 vertices, 18 indices (6 triangles)"},
+    {"data/plane.msh", "vertex 0: position (-10, 0, -10)"},
+    {"data/sphere.msh", "482 vertices, 2880 indices (960 triangles)"},
+    {"data/Opaque.effect", "render states: 0x0E DepthTesting DepthWriting FaceCulling"},
+    {"data/Transparent.effect", "render states: 0x03 AlphaBlending DepthTesting"},
+    {"data/OpaqueDefault.material", "g_Color: vec4 (1, 1, 1, 1)"},
+    {"data/TransparentGreen.material", "effect: data/Transparent.effect"},
+    {"data/TransparentYellow.material", "g_Color: vec4 (1, 1, 0, 0.5)"},
+};
+
+class ShippedSummaryTest : public testing::TestWithParam<ShippedSummary> {};
+
+TEST_P(ShippedSummaryTest, InspectTellsWhatTheFileHolds) {
+    const CommandResult result = RunAssetBuilder("inspect " + Quoted(SourcePath(GetParam().file)));
+    EXPECT_EQ(result.exitCode, ExitSuccess) << result.output;
+    EXPECT_NE(result.output.find(GetParam().mentions), std::string::npos) << result.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Data, ShippedSummaryTest, testing::ValuesIn(ShippedSummaries));
+
+struct CommandLine {
+    const char* arguments;
+    int exitCode;
+    const char* mentions;
+};
+
+const CommandLine CommandLines[] = {
+    {"", ExitUsage, "usage: AssetBuilder build"},
+    {"inspect", ExitUsage, "usage:"},
+    {"inspect a.msh b.msh", ExitUsage, "usage:"},
+    {"build Assets", ExitUsage, "usage:"},
+    {"pack Assets data", ExitUsage, "usage:"},
+    {"inspect notes.txt", ExitUsage, "notes.txt: not a mesh (.msh), effect (.effect) or material (.material) file"},
+    {"inspect /nonexistent/missing.msh", ExitProblem, "/nonexistent/missing.msh: cannot open the file"},
+};
+
+class CommandLineTest : public testing::TestWithParam<CommandLine> {};
+
+TEST_P(CommandLineTest, ExitCodeAndMessage) {
+    const CommandResult result = RunAssetBuilder(GetParam().arguments);
+    EXPECT_EQ(result.exitCode, GetParam().exitCode) << result.output;
+    EXPECT_NE(result.output.find(GetParam().mentions), std::string::npos) << result.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Data, CommandLineTest, testing::ValuesIn(CommandLines));
+
+TEST(BuildCommand, ABrokenSourceIsNamedWithItsLineAndTheOthersAreStillBuilt) {
+    const std::string scratch = MakeScratchDirectory();
+    const std::filesystem::path materials = std::filesystem::path(scratch) / "Assets" / "Materials";
+    std::filesystem::create_directories(materials);
+    const std::string broken = "effect data/Opaque.effect\nuniform g_Color 1 one 0 1\n";
+    const std::string good = "effect data/Opaque.effect\nuniform g_Color 1 0 0 1\n";
+    WriteFileOrFail((materials / "Broken.material.txt").string(), ByteBlock(broken.begin(), broken.end()));
+    WriteFileOrFail((materials / "Good.material.txt").string(), ByteBlock(good.begin(), good.end()));
+
+    const std::string data = scratch + "/data";
+    const CommandResult result = RunAssetBuilder("build " + Quoted(scratch + "/Assets") + " " + Quoted(data));
+    EXPECT_EQ(result.exitCode, ExitProblem);
+    EXPECT_NE(result.output.find("Materials/Broken.material.txt:2: 'one' is not a number"), std::string::npos)
+        << result.output;
+    EXPECT_FALSE(std::filesystem::exists(data + "/Broken.material"));
+    EXPECT_TRUE(std::filesystem::exists(data + "/Good.material"));
+}
+
+TEST(BuildCommand, TwoRunsWriteTheSameBytes) {
+    const std::string scratch = MakeScratchDirectory();
+    std::ostringstream out;
+    std::ostringstream problems;
+    ASSERT_TRUE(BuildAllAssets(SourcePath("Assets"), scratch + "/first", out, problems)) << problems.str();
+    ASSERT_TRUE(BuildAllAssets(SourcePath("Assets"), scratch + "/second", out, problems)) << problems.str();
+    size_t compared = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(scratch + "/first")) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_EQ(ReadFileOrFail(entry.path().string()), ReadFileOrFail(scratch + "/second/" + name)) << name;
+        ++compared;
+    }
+    EXPECT_EQ(compared, 10u);
+}
+
+}  // namespace

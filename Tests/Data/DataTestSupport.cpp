@@ -1,0 +1,127 @@
+#include "DataTestSupport.h"
+
+#include "TextLines.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <sys/wait.h>
+
+std::string SourcePath(const std::string& relativePath) {
+    return std::string(GAME_SOURCE_DIR) + "/" + relativePath;
+}
+
+ByteBlock ReadFileOrFail(const std::string& path) {
+    ByteBlock bytes;
+    std::string error;
+    EXPECT_TRUE(ReadBinaryFile(path, bytes, error)) << error;
+    return bytes;
+}
+
+void WriteFileOrFail(const std::string& path, const ByteBlock& bytes) {
+    std::string error;
+    EXPECT_TRUE(WriteBinaryFile(path, bytes, error)) << error;
+}
+
+MeshData DecodeMesh(const ByteBlock& image) {
+    MeshData mesh;
+    const uint32_t vertexCount = ReadUnsigned32(image.data());
+    const uint32_t indexCount = ReadUnsigned32(image.data() + 4);
+    const uint8_t* record = image.data() + 8;
+    for (uint32_t i = 0; i < vertexCount; ++i, record += 16) {
+        MeshVertex vertex;
+        vertex.x = ReadFloat32(record);
+        vertex.y = ReadFloat32(record + 4);
+        vertex.z = ReadFloat32(record + 8);
+        vertex.red = record[12];
+        vertex.green = record[13];
+        vertex.blue = record[14];
+        vertex.alpha = record[15];
+        mesh.vertices.push_back(vertex);
+    }
+    for (uint32_t i = 0; i < indexCount; ++i, record += 4) {
+        mesh.indices.push_back(ReadUnsigned32(record));
+    }
+    return mesh;
+}
+
+Point PositionOf(const MeshVertex& vertex) {
+    return {vertex.x, vertex.y, vertex.z};
+}
+
+Point Subtract(const Point& a, const Point& b) {
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+
+Point Cross(const Point& a, const Point& b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+double Dot(const Point& a, const Point& b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
+double Length(const Point& a) {
+    return std::sqrt(Dot(a, a));
+}
+
+Point FaceNormal(const MeshData& mesh, size_t triangle) {
+    const Point a = PositionOf(mesh.vertices[mesh.indices[3 * triangle]]);
+    const Point b = PositionOf(mesh.vertices[mesh.indices[3 * triangle + 1]]);
+    const Point c = PositionOf(mesh.vertices[mesh.indices[3 * triangle + 2]]);
+    return Cross(Subtract(b, a), Subtract(c, a));
+}
+
+Point TriangleCentre(const MeshData& mesh, size_t triangle) {
+    Point centre = {0.0, 0.0, 0.0};
+    for (size_t corner = 0; corner < 3; ++corner) {
+        const Point p = PositionOf(mesh.vertices[mesh.indices[3 * triangle + corner]]);
+        centre = {centre.x + p.x / 3.0, centre.y + p.y / 3.0, centre.z + p.z / 3.0};
+    }
+    return centre;
+}
+
+Point MeanPosition(const MeshData& mesh) {
+    Point sum = {0.0, 0.0, 0.0};
+    for (const MeshVertex& vertex : mesh.vertices) {
+        sum = {sum.x + vertex.x, sum.y + vertex.y, sum.z + vertex.z};
+    }
+    const double count = static_cast<double>(mesh.vertices.size());
+    return {sum.x / count, sum.y / count, sum.z / count};
+}
+
+std::string MakeScratchDirectory() {
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(test->test_suite_name()) + "." + test->name();
+    for (char& c : name) {
+        c = (c == '/') ? '_' : c;
+    }
+    const std::filesystem::path directory = std::filesystem::path(testing::TempDir()) / "DataTests" / name;
+    std::filesystem::remove_all(directory);
+    std::filesystem::create_directories(directory);
+    return directory.string();
+}
+
+std::string Quoted(const std::string& path) {
+    return "'" + path + "'";
+}
+
+CommandResult RunAssetBuilder(const std::string& arguments) {
+    const std::string command = Quoted(ASSET_BUILDER_PATH) + " " + arguments + " 2>&1";
+    CommandResult result = {-1, std::string()};
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) {
+        ADD_FAILURE() << "cannot run " << command;
+        return result;
+    }
+    char buffer[4096];
+    size_t count = 0;
+    while ((count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+        result.output.append(buffer, count);
+    }
+    const int status = pclose(pipe);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}

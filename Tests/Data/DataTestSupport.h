@@ -1,0 +1,41 @@
+// Helpers shared by the data tests: the repository's files, meshes decoded back from
+// their bytes, triangle geometry, scratch directories and runs of the builder command.
+#pragma once
+
+#include "ByteWriter.h"
+#include "MeshData.h"
+
+#include <string>
+
+std::string SourcePath(const std::string& relativePath);
+ByteBlock ReadFileOrFail(const std::string& path);
+void WriteFileOrFail(const std::string& path, const ByteBlock& bytes);
+
+// The caller has checked the image with FindMeshImageProblem.
+MeshData DecodeMesh(const ByteBlock& image);
+
+struct Point {
+    double x;
+    double y;
+    double z;
+};
+
+Point PositionOf(const MeshVertex& vertex);
+Point Subtract(const Point& a, const Point& b);
+Point Cross(const Point& a, const Point& b);
+double Dot(const Point& a, const Point& b);
+double Length(const Point& a);
+// (b - a) x (c - a) of triangle `triangle`: its front side, by the counter-clockwise rule.
+Point FaceNormal(const MeshData& mesh, size_t triangle);
+Point TriangleCentre(const MeshData& mesh, size_t triangle);
+Point MeanPosition(const MeshData& mesh);
+
+// An empty directory of its own for the running test.
+std::string MakeScratchDirectory();
+
+struct CommandResult {
+    int exitCode;
+    std::string output;  // standard output and standard error together
+};
+CommandResult RunAssetBuilder(const std::string& arguments);
+std::string Quoted(const std::string& path);
