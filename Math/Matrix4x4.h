@@ -9,7 +9,11 @@ struct Matrix4x4 {
     float e[16];
 
     // The identity.
-    Matrix4x4();
+    constexpr Matrix4x4()
+        : e{1.0f, 0.0f, 0.0f, 0.0f,
+            0.0f, 1.0f, 0.0f, 0.0f,
+            0.0f, 0.0f, 1.0f, 0.0f,
+            0.0f, 0.0f, 0.0f, 1.0f} {}
     // The rigid transform that rotates by `rotation` (not normalised first), then translates.
     Matrix4x4(Quaternion rotation, Vector3 translation);
 };

@@ -14,8 +14,16 @@ struct Quaternion {
     // The rotation by `angleRadians` about the unit axis `axis`.
     Quaternion(float angleRadians, Vector3 axis);
 
-    // The Hamilton product; safe to store into either operand.
-    Quaternion operator*(Quaternion other) const;
+    // The Hamilton product. Every component is computed from both operands' values before
+    // anything is stored, so `o = o * r` is safe.
+    constexpr Quaternion operator*(Quaternion other) const {
+        const Quaternion& a = *this;
+        const Quaternion& b = other;
+        return Quaternion(a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z,
+                          a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y,
+                          a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
+                          a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w);
+    }
 };
 
-Quaternion Conjugate(Quaternion q);
+constexpr Quaternion Conjugate(Quaternion q) { return Quaternion(q.w, -q.x, -q.y, -q.z); }
