@@ -23,7 +23,12 @@ void Reset();
 
 // Win32, GDI and WGL failures. `function` is the exact Win32 name ("GetDC",
 // "wglMakeCurrent", "QueryPerformanceCounter", ...). The call fails as Windows documents
-// its failure (its failure result, GetLastError = errorCode) and does nothing else.
+// its failure (its failure result, GetLastError = errorCode) and does nothing else; only a
+// failed CloseHandle still closes the file, since nothing is usable after it on Windows either.
+// "fread" makes a data file's read come up short: while such a request waits, a file that
+// fopen_s opens for reading counts the read that reaches its end as the call of "fread", and
+// when the request comes due it delivers one byte less than the file holds (seeking and the
+// size still show the whole file). An empty file cannot come up short.
 void FailNextCall(const char* function, DWORD errorCode);
 // Fails only the n-th call of `function` from now on (1 = the next one).
 void FailCall(const char* function, int nth, DWORD errorCode);
