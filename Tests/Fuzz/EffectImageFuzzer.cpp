@@ -1,0 +1,34 @@
+// The effect file check and the reader of an effect image: a well-formed image gives two
+// NUL-terminated paths inside it and its render-state byte; any other gives exactly one report.
+#include "FuzzImage.h"
+#include "Graphics/DataFormats.h"
+#include "Graphics/Effect.h"
+
+#include <utility>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    StartInputInTestMode();
+    FileImage input = ImageOfInput(data, size);
+    const bool wellFormed = FindEffectImageProblem(input.bytes.get(), input.size).empty();
+
+    Effect effect;
+    const RenderStateFlags unreadFlags = effect.GetRenderStateFlags();
+    const FileImage image = effect.ReadEffectImage(std::move(input), "fuzz.effect");
+    FUZZ_EXPECT(static_cast<bool>(image) == wellFormed);
+    FUZZ_EXPECT(ReportsMade() == (wellFormed ? 0u : 1u));
+    if (!wellFormed) {
+        FUZZ_EXPECT(effect.GetVertexShaderPath() == nullptr && effect.GetFragmentShaderPath() == nullptr);
+        FUZZ_EXPECT(effect.GetRenderStateFlags() == unreadFlags);
+        return 0;
+    }
+    const char* begin = reinterpret_cast<const char*>(image.bytes.get());
+    const char* end = begin + image.size;
+    const char* vertexPath = effect.GetVertexShaderPath();
+    const char* fragmentPath = effect.GetFragmentShaderPath();
+    FUZZ_EXPECT(vertexPath == begin);
+    FUZZ_EXPECT(fragmentPath == vertexPath + std::strlen(vertexPath) + 1);
+    const char* flags = fragmentPath + std::strlen(fragmentPath) + 1;
+    FUZZ_EXPECT(flags < end);
+    FUZZ_EXPECT(effect.GetRenderStateFlags() == static_cast<RenderStateFlags>(*flags));
+    return 0;
+}

@@ -1,0 +1,40 @@
+// Shared by the fuzz targets of the data-file readers.
+#pragma once
+
+#include "Graphics/DataFile.h"
+#include "Platform/Testing.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+// A fuzz target's own expectation: a broken one is a crash that libFuzzer keeps.
+#define FUZZ_EXPECT(condition)                                                   \
+    do {                                                                         \
+        if (!(condition)) {                                                      \
+            std::fprintf(stderr, "%s:%d: expected %s\n", __FILE__, __LINE__, #condition); \
+            std::abort();                                                        \
+        }                                                                        \
+    } while (false)
+
+// The input in a block of exactly its size, as the reader would have it, so that a read
+// beyond the image shows under AddressSanitizer.
+inline FileImage ImageOfInput(const uint8_t* data, size_t size) {
+    FileImage image;
+    image.size = size;
+    image.bytes.reset(new uint8_t[size]);
+    if (size != 0) {
+        std::memcpy(image.bytes.get(), data, size);
+    }
+    return image;
+}
+
+// Reports of malformed images go to recorded boxes in test mode, never to real dialogs;
+// every input starts with the records cleared.
+inline void StartInputInTestMode() {
+    Testing::Reset();
+}
+
+inline size_t ReportsMade() {
+    return Testing::MessageBoxesShown().size();
+}
