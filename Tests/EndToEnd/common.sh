@@ -46,9 +46,11 @@ e2e_init() {
     [ -f "$1" ] || e2e_fail "no program at $1"
     E2E_PROGRAM=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
     E2E_LAUNCHER=${2:-}
-    # The game reads data/ from its working directory: the build's copy beside the
-    # program, or else the repository's own.
-    if [ -d "$(dirname "$E2E_PROGRAM")/data" ]; then
+    # The game reads data/ from its working directory: GAME_WORKDIR when given, else the
+    # build's copy beside the program, or else the repository's own.
+    if [ -n "${GAME_WORKDIR:-}" ]; then
+        E2E_WORKDIR=$GAME_WORKDIR
+    elif [ -d "$(dirname "$E2E_PROGRAM")/data" ]; then
         E2E_WORKDIR=$(dirname "$E2E_PROGRAM")
     else
         E2E_WORKDIR=$GAME_ROOT

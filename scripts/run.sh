@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Builds and runs the game from the repository's root, where data/ is:
+#   scripts/run.sh          the native program, build/linux/Game
+#   scripts/run.sh --wine   the Windows program, build/windows/Game.exe, under Wine
+# On a desktop the game simply runs. Without a usable X display it runs on a virtual one for a
+# few seconds, saves a picture of its window as build/screenshot.png, and is quit with Esc and
+# Yes in the confirmation box.
+set -u
+source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
+cd "$GAME_ROOT" || exit 1
+
+SECONDS_SHOWN=3
+SCREENSHOT="$GAME_ROOT/build/screenshot.png"
+
+case "${1:-}" in
+    "") PRESET=linux PROGRAM="$GAME_ROOT/build/linux/Game" LAUNCHER= ;;
+    --wine) PRESET=windows PROGRAM="$GAME_ROOT/build/windows/Game.exe" LAUNCHER=wine ;;
+    *) echo "usage: $0 [--wine]" >&2; exit 2 ;;
+esac
+
+bash scripts/install-dependencies.sh || exit 1
+mkdir -p "$GAME_ROOT/build"
+say "building the $PRESET preset"
+cmake --preset "$PRESET" >"$GAME_ROOT/build/configure-$PRESET.log" 2>&1 ||
+    { cat "$GAME_ROOT/build/configure-$PRESET.log"; die "configuring the $PRESET preset failed"; }
+cmake --build --preset "$PRESET" --target Game || die "building the game failed"
+
+if display_is_usable; then
+    [ -n "$LAUNCHER" ] && prepare_wine_prefix
+    say "running $PROGRAM on $DISPLAY"
+    $LAUNCHER "$PROGRAM"
+    code=$?
+    say "the game ended with exit code $code"
+    exit "$code"
+fi
+
+# No display to show the game on: a virtual one, driven as a player would.
+source "$GAME_ROOT/Tests/EndToEnd/common.sh"
+start_virtual_display
+[ -n "$LAUNCHER" ] && prepare_wine_prefix
+GAME_WORKDIR=$GAME_ROOT e2e_init "$PROGRAM" $LAUNCHER
+trap 'e2e_cleanup; stop_wine; stop_virtual_display' EXIT
+
+launch_game
+say "the game's window is open; letting it run for $SECONDS_SHOWN seconds"
+sleep "$SECONDS_SHOWN"
+game_is_running || e2e_fail "the game ended by itself"
+find_client_window
+take_screenshot "$CLIENT_WINDOW" "$SCREENSHOT"
+say "saved a picture of the window's client area: $SCREENSHOT"
+
+say "quitting: Esc, then Yes in the box \"$BOX_TITLE\""
+send_keys "$GAME_WINDOW" Escape
+wait_for_box
+answer_box y
+wait_for_exit
+say "the game ended with exit code $GAME_EXIT_CODE$([ "$GAME_EXIT_CODE" = 1 ] && echo ' (quit confirmed)')"
+say "picture of the game: $SCREENSHOT"
+[ "$GAME_EXIT_CODE" = 1 ]
