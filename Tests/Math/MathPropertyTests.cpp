@@ -14,7 +14,7 @@ constexpr int SampleCount = 2000;
 // Rounding of float products of unit-sized values, with room for a few steps.
 constexpr double RotationTolerance = 1e-6;
 // The same, relative to a translation of up to 50 in each direction.
-constexpr double TranslationTolerance = 5e-5;
+constexpr double TranslationTolerance = 2e-5;
 
 class RandomRigidTransforms {
 public:
