@@ -3,8 +3,15 @@ set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
 set(MINGW_PREFIX x86_64-w64-mingw32)
-set(CMAKE_C_COMPILER ${MINGW_PREFIX}-gcc)
-set(CMAKE_CXX_COMPILER ${MINGW_PREFIX}-g++)
+# The posix thread model where the system offers both: its C++ run time has std::mutex,
+# which GoogleTest needs; the win32 model of Debian's GCC 12 has none.
+if(EXISTS /usr/bin/${MINGW_PREFIX}-g++-posix)
+    set(CMAKE_C_COMPILER ${MINGW_PREFIX}-gcc-posix)
+    set(CMAKE_CXX_COMPILER ${MINGW_PREFIX}-g++-posix)
+else()
+    set(CMAKE_C_COMPILER ${MINGW_PREFIX}-gcc)
+    set(CMAKE_CXX_COMPILER ${MINGW_PREFIX}-g++)
+endif()
 set(CMAKE_RC_COMPILER ${MINGW_PREFIX}-windres)
 
 set(CMAKE_FIND_ROOT_PATH /usr/${MINGW_PREFIX})
