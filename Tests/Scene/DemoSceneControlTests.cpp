@@ -79,7 +79,7 @@ const ControlCase ControlCases[] = {
 TEST_F(DemoSceneControls, KeysMoveByThreeUnitsPerSecondOfFrameTime) {
     for (const ControlCase& c : ControlCases) {
         SCOPED_TRACE(c.name);
-        for (int key : {'A', 'D', 'W', 'S', 'Q', 'E', VK_UP, VK_DOWN, VK_LEFT, VK_RIGHT}) {
+        for (int key : {int('A'), int('D'), int('W'), int('S'), int('Q'), int('E'), VK_UP, VK_DOWN, VK_LEFT, VK_RIGHT}) {
             Testing::SetKeyState(key, 0);
         }
         m_scene = MakeUnloadedScene();
@@ -103,9 +103,10 @@ TEST_F(DemoSceneControls, KeysMoveByThreeUnitsPerSecondOfFrameTime) {
 }
 
 TEST_F(DemoSceneControls, MotionFollowsElapsedTimeWhateverTheFrameRate) {
+    const auto start = std::chrono::steady_clock::now();
+    RunFrame(m_scene);  // the frames below are timed from this sample on
     Testing::SetKeyState('D', Held);
     Testing::SetKeyState(VK_UP, Held);
-    const auto start = std::chrono::steady_clock::now();
     float expectedDistance = 0.0f;
     for (int pauseMs : {1, 40, 5, 120, 15}) {
         expectedDistance += RunFrameAfter(std::chrono::milliseconds(pauseMs));
