@@ -43,7 +43,13 @@ std::string FindMeshImageProblem(const uint8_t* image, size_t size) {
                " and index count " + std::to_string(indexCount) + " needs " + std::to_string(needed);
     }
     const uint8_t* indices = image + MeshHeaderSize + MeshVertexRecordSize * vertexCount;
+    // A loop without an early exit, which the compiler vectorises: every mesh load pays for
+    // this scan, so it must cost far less than the upload it guards.
+    uint32_t anyOutOfRange = 0;
     for (uint32_t i = 0; i < indexCount; ++i) {
+        anyOutOfRange |= static_cast<uint32_t>(ReadLittleEndian32(indices + MeshIndexSize * i) >= vertexCount);
+    }
+    for (uint32_t i = 0; anyOutOfRange != 0 && i < indexCount; ++i) {
         const uint32_t index = ReadLittleEndian32(indices + MeshIndexSize * i);
         if (index >= vertexCount) {
             return "its index number " + std::to_string(i) + " (counting from 0) is " + std::to_string(index) +
