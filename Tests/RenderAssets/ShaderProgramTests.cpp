@@ -78,7 +78,7 @@ TEST_F(ShaderTest, ReadsTheWholeFileWithATerminator) {
         ASSERT_TRUE(ReadShaderFile(path.c_str(), buffer, size, &errorText));
         ASSERT_NE(buffer, nullptr);
         EXPECT_EQ(size, c.content.size() + 1);
-        EXPECT_EQ(std::memcmp(buffer.get(), c.content.data(), c.content.size()), 0);
+        EXPECT_EQ(std::string(buffer.get(), c.content.size()), std::string(c.content.begin(), c.content.end()));
         EXPECT_EQ(buffer[c.content.size()], '\0');
         EXPECT_EQ(errorText, "left as it was");
     }
