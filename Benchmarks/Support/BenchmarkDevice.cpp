@@ -1,0 +1,69 @@
+#include "Support/BenchmarkDevice.h"
+
+#include "Application/MainWindow.h"
+#include "Graphics/GraphicsDevice.h"
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+HINSTANCE g_benchmarkInstance = nullptr;
+bool g_classRegistered = false;
+bool g_deviceUp = false;
+char g_rendererDescription[512];
+
+}  // namespace
+
+bool OpenBenchmarkWindow() {
+    g_benchmarkInstance = GetModuleHandleA(nullptr);
+    g_classRegistered = RegisterMainWindowClass(g_benchmarkInstance) != 0;
+    if (!g_classRegistered) {
+        return false;
+    }
+    g_mainWindow = CreateMainWindow(g_benchmarkInstance, SW_SHOWNORMAL);
+    return g_mainWindow != nullptr;
+}
+
+bool OpenBenchmarkDevice() {
+    if (!OpenBenchmarkWindow()) {
+        CloseBenchmarkDevice();
+        return false;
+    }
+    g_deviceUp = InitializeGraphics();
+    if (!g_deviceUp) {
+        CloseBenchmarkDevice();
+        return false;
+    }
+    return true;
+}
+
+void CloseBenchmarkDevice() {
+    if (g_deviceUp) {
+        ShutDownGraphics();
+        g_deviceUp = false;
+    }
+    DestroyMainWindow();
+    if (g_classRegistered) {
+        UnregisterMainWindowClass(g_benchmarkInstance);
+        g_classRegistered = false;
+    }
+}
+
+void ReleaseBenchmarkScene(DemoScene& scene) {
+    for (std::unique_ptr<GameObject>& object : scene.objects) {
+        object->ReleaseRenderable();
+        object.reset();
+    }
+    scene.drawList.clear();
+    scene.objects.clear();
+}
+
+const char* DescribeRenderer() {
+    const GLubyte* renderer = glGetString(GL_RENDERER);
+    const GLubyte* version = glGetString(GL_VERSION);
+    std::snprintf(g_rendererDescription, sizeof g_rendererDescription, "%s, OpenGL %s",
+                  renderer ? reinterpret_cast<const char*>(renderer) : "unknown",
+                  version ? reinterpret_cast<const char*>(version) : "unknown");
+    return g_rendererDescription;
+}
