@@ -47,9 +47,12 @@ void Material::LoadFromImage(FileImage image) {
     const uint8_t* records = countByte + 1;
     std::memcpy(m_uniforms.get(), records, sizeof(MaterialUniform) * m_uniformCount);
 
+    // Without a program every uniform is -1. Asking OpenGL about program 0 would only leave
+    // an invalid-value error behind, which the next frame's clear would report as its own.
+    const GLuint program = m_effect.GetProgramId();
     const char* name = reinterpret_cast<const char*>(records + sizeof(MaterialUniform) * m_uniformCount);
     for (unsigned i = 0; i < m_uniformCount; ++i) {
-        m_uniforms[i].location = glGetUniformLocation(m_effect.GetProgramId(), name);
+        m_uniforms[i].location = program != 0 ? glGetUniformLocation(program, name) : -1;
         name += std::strlen(name) + 1;
     }
 }

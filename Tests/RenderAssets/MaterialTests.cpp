@@ -127,8 +127,8 @@ TEST_F(MaterialTest, MissingFileLeavesTheMaterialAsConstructed) {
     EXPECT_EQ(Testing::BadGlDeletions(), 0);
 }
 
-// A material whose effect file is missing still copies its uniforms; their lookups on
-// program 0 give -1.
+// A material whose effect file is missing still copies its uniforms; without a program
+// their locations are -1, and no OpenGL error is left for the next frame's clear to report.
 TEST_F(MaterialTest, MissingEffectFileStillCopiesTheUniforms) {
     const std::string path = WriteFile("lost.material", MaterialBytes(MissingFile("missing.effect"),
                                                                       {{"g_Tint", {1, 2, 3, 4}, 4}}));
@@ -139,8 +139,7 @@ TEST_F(MaterialTest, MissingEffectFileStillCopiesTheUniforms) {
     EXPECT_EQ(material.GetUniforms()[0].location, -1);
     EXPECT_EQ(material.GetUniforms()[0].values[3], 4.0f);
     EXPECT_TRUE(Testing::MessageBoxesShown().empty());
-    // The lookups on program 0 leave OpenGL's error for whoever asks next.
-    glGetError();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     material.Release();
 }
 
