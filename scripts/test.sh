@@ -50,24 +50,27 @@ run_ctest() {
     return "$status"
 }
 
+# test_count <preset> [ctest options]: how many tests the preset has (with those options).
 test_count() {
-    ctest --preset "$1" -N 2>/dev/null | awk '/^Total Tests:/ { print $3 }'
+    local preset=$1
+    shift
+    ctest --preset "$preset" -N "$@" 2>/dev/null | awk '/^Total Tests:/ { count = $3 } END { print count + 0 }'
 }
 
 # The unit and integration tests run in parallel; the end-to-end scenarios, which share the
 # display and the keyboard focus, run afterwards, one at a time, with nothing else on the display.
 run_preset_tests() {
-    local preset=$1 count
-    count=$(test_count "$preset")
-    if [ "${count:-0}" -eq 0 ]; then
+    local preset=$1 status=0
+    if [ "$(test_count "$preset")" -eq 0 ]; then
         echo "no tests are registered in the $preset build" >&2
         return 1
     fi
-    local status=0
-    run_ctest "$TEST_LOG_DIR/$preset.log" --preset "$preset" -LE e2e -j "$JOBS" --timeout 300 \
-        --no-tests=ignore || status=1
-    run_ctest "$TEST_LOG_DIR/$preset-e2e.log" --preset "$preset" -L e2e --timeout 300 \
-        --no-tests=ignore || status=1
+    if [ "$(test_count "$preset" -LE e2e)" -gt 0 ]; then
+        run_ctest "$TEST_LOG_DIR/$preset.log" --preset "$preset" -LE e2e -j "$JOBS" --timeout 300 || status=1
+    fi
+    if [ "$(test_count "$preset" -L e2e)" -gt 0 ]; then
+        run_ctest "$TEST_LOG_DIR/$preset-e2e.log" --preset "$preset" -L e2e --timeout 300 || status=1
+    fi
     return $status
 }
 
