@@ -1,6 +1,7 @@
 // The texts that reports are built from, as the system and GLU give them. These need no
 // test controls and run under Windows as well.
 #include "Diagnostics/ErrorReporting.h"
+#include "ShellTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +34,7 @@ TEST(WindowsErrorText, LastErrorIsReadAtTheCall) {
 }
 
 struct OpenGlErrorRow {
+    const char* name;
     GLenum code;
     const char* text;
 };
@@ -44,11 +46,12 @@ TEST_P(OpenGlErrorTextTest, IsGlusTextOrNamesTheCode) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ErrorReporting, OpenGlErrorTextTest,
-                         testing::Values(OpenGlErrorRow{GL_INVALID_ENUM, "invalid enumerant"},
-                                         OpenGlErrorRow{GL_INVALID_VALUE, "invalid value"},
-                                         OpenGlErrorRow{GL_INVALID_OPERATION, "invalid operation"},
-                                         OpenGlErrorRow{GL_OUT_OF_MEMORY, "out of memory"},
-                                         OpenGlErrorRow{0xBEEF, "Unknown OpenGL Error 0xBEEF"},
-                                         OpenGlErrorRow{0x0001, "Unknown OpenGL Error 0x0001"}));
+                         testing::Values(OpenGlErrorRow{"InvalidEnum", GL_INVALID_ENUM, "invalid enumerant"},
+                                         OpenGlErrorRow{"InvalidValue", GL_INVALID_VALUE, "invalid value"},
+                                         OpenGlErrorRow{"InvalidOperation", GL_INVALID_OPERATION, "invalid operation"},
+                                         OpenGlErrorRow{"OutOfMemory", GL_OUT_OF_MEMORY, "out of memory"},
+                                         OpenGlErrorRow{"Unknown", 0xBEEF, "Unknown OpenGL Error 0xBEEF"},
+                                         OpenGlErrorRow{"UnknownSmall", 0x0001, "Unknown OpenGL Error 0x0001"}),
+                         NamedAfterRow());
 
 }  // namespace
