@@ -8,10 +8,11 @@ PACKAGES=(
     # Build tools and compilers: GCC for the native build, Clang 14 with its sanitizer and
     # libFuzzer run times for the sanitize build, MinGW-w64 for Game.exe.
     cmake ninja-build g++ clang clang-14 libclang-rt-14-dev libfuzzer-14-dev
-    g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
+    g++-mingw-w64-x86-64 g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
     # Libraries: GoogleTest (its sources too, built for the Windows tests), Google Benchmark,
-    # X11, OpenGL and GLU headers, Mesa's software renderer, and the OBJ reader of the asset builder.
-    libgtest-dev googletest libbenchmark-dev libx11-dev libxext-dev
+    # X11 with XTest (tests type keys with it), OpenGL and GLU headers, Mesa's software
+    # renderer, and the OBJ reader of the asset builder.
+    libgtest-dev googletest libbenchmark-dev libx11-dev libxext-dev libxtst-dev
     libgl-dev libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri libtinyobjloader-dev
     # Running Game.exe.
     wine wine64
