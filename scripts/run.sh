@@ -26,7 +26,7 @@ cmake --preset "$PRESET" >"$GAME_ROOT/build/configure-$PRESET.log" 2>&1 ||
 cmake --build --preset "$PRESET" --target Game || die "building the game failed"
 
 if display_is_usable; then
-    [ -n "$LAUNCHER" ] && prepare_wine_prefix
+    if [ -n "$LAUNCHER" ]; then prepare_wine_prefix || exit 1; fi
     say "running $PROGRAM on $DISPLAY"
     $LAUNCHER "$PROGRAM"
     code=$?
@@ -37,7 +37,7 @@ fi
 # No display to show the game on: a virtual one, driven as a player would.
 source "$GAME_ROOT/Tests/EndToEnd/common.sh"
 start_virtual_display
-[ -n "$LAUNCHER" ] && prepare_wine_prefix
+if [ -n "$LAUNCHER" ]; then prepare_wine_prefix || exit 1; fi
 GAME_WORKDIR=$GAME_ROOT e2e_init "$PROGRAM" $LAUNCHER
 trap 'e2e_cleanup; stop_wine; stop_virtual_display' EXIT
 

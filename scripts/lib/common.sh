@@ -81,7 +81,8 @@ prepare_wine_prefix() {
     mkdir -p "$GAME_LOG_DIR"
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
         say "creating the Wine prefix $WINEPREFIX"
-        wineboot -i >"$GAME_LOG_DIR/wineboot.log" 2>&1 || die "wineboot failed (see $GAME_LOG_DIR/wineboot.log)"
+        wineboot -i >"$GAME_LOG_DIR/wineboot.log" 2>&1 ||
+            { warn "wineboot failed (see $GAME_LOG_DIR/wineboot.log)"; return 1; }
     fi
     # The prefix is complete only once the server that wrote it has gone.
     wineserver -w
