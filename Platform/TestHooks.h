@@ -30,11 +30,16 @@ bool PerformanceFrequencyOverride(LONGLONG* ticksPerSecond);
 // waits for the next glGetError.
 void NoteGlCall(const char* function);
 bool TakeInjectedGlError(GLenum* code);
+void NoteGlErrorCheck();
 bool ShaderCompilerOverride(GLboolean* available);
 
 enum class GlObject { VertexArray, Buffer, Shader, Program };
 void NoteGlObjectsCreated(GlObject kind, GLsizei count, const GLuint* names);
 void NoteGlObjectsDeleted(GlObject kind, GLsizei count, const GLuint* names);
+
+void NoteWindowCreated(HWND window);
+// Called on every SwapBuffers, before it can fail, with the window of its device context.
+void NoteSwapBuffers(HWND window);
 
 // Entry point lookups: true with the value to give when a test steers this name.
 bool WglProcAddressOverride(LPCSTR name, PROC* address);

@@ -25,6 +25,14 @@ struct CallRequest {
 
 constexpr int GlObjectKindCount = 4;
 
+// A message to post when a coming SwapBuffers call is made: `swapsLeft` counts down to it.
+struct PostAtSwap {
+    int swapsLeft;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+
 struct TestControls {
     std::vector<CallRequest> failures;
     std::vector<std::string> failableCalls;
@@ -41,6 +49,7 @@ struct TestControls {
     std::deque<GLenum> pendingGlErrors;
     bool shaderCompilerAvailable = true;
     std::vector<std::string> glCalls;
+    std::vector<size_t> glErrorChecks;
     std::set<GLuint> liveGlObjects[GlObjectKindCount];
     int glObjectsCreated[GlObjectKindCount] = {};
     int badGlDeletions = 0;
@@ -51,6 +60,9 @@ struct TestControls {
 
     std::vector<std::string> debugOutput;
     std::map<int, SHORT> keyStates;
+
+    std::vector<HWND> windowsCreated;
+    std::vector<PostAtSwap> postsAtSwap;
 };
 
 TestControls g_controls;
@@ -129,6 +141,8 @@ void SetShaderCompilerAvailable(bool available) { g_controls.shaderCompilerAvail
 
 const std::vector<std::string>& GlCallsMade() { return g_controls.glCalls; }
 
+const std::vector<size_t>& GlErrorChecksMade() { return g_controls.glErrorChecks; }
+
 int LiveGlObjects(GlObjectKind kind) {
     return static_cast<int>(g_controls.liveGlObjects[KindIndex(kind)].size());
 }
@@ -156,6 +170,14 @@ void SetUnscriptedMessageBoxHandler(void (*handler)(const MessageBoxRecord& box)
 const std::vector<std::string>& DebugOutput() { return g_controls.debugOutput; }
 
 void SetKeyState(int virtualKey, SHORT state) { g_controls.keyStates[virtualKey] = state; }
+
+const std::vector<HWND>& WindowsCreated() { return g_controls.windowsCreated; }
+
+void PostMessageAtSwapBuffers(int nth, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (nth >= 1) {
+        g_controls.postsAtSwap.push_back(PostAtSwap{nth, message, wParam, lParam});
+    }
+}
 
 }  // namespace Testing
 
@@ -257,6 +279,12 @@ bool TakeInjectedGlError(GLenum* code) {
     return true;
 }
 
+void NoteGlErrorCheck() {
+    if (g_inTestMode) {
+        g_controls.glErrorChecks.push_back(g_controls.glCalls.size());
+    }
+}
+
 bool ShaderCompilerOverride(GLboolean* available) {
     if (!g_inTestMode || g_controls.shaderCompilerAvailable) {
         return false;
@@ -287,6 +315,31 @@ void NoteGlObjectsDeleted(GlObject kind, GLsizei count, const GLuint* names) {
         if (names[i] != 0 && live.erase(names[i]) == 0) {
             ++g_controls.badGlDeletions;
         }
+    }
+}
+
+void NoteWindowCreated(HWND window) {
+    if (g_inTestMode && window != nullptr) {
+        g_controls.windowsCreated.push_back(window);
+    }
+}
+
+void NoteSwapBuffers(HWND window) {
+    if (!g_inTestMode) {
+        return;
+    }
+    // Taken out before posting, so that the request list is settled whatever the post does.
+    std::vector<PostAtSwap> due;
+    for (auto it = g_controls.postsAtSwap.begin(); it != g_controls.postsAtSwap.end();) {
+        if (--it->swapsLeft == 0) {
+            due.push_back(*it);
+            it = g_controls.postsAtSwap.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (const PostAtSwap& post : due) {
+        PostMessageA(window, post.message, post.wParam, post.lParam);
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include "Platform/Win32.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -58,6 +59,9 @@ void InjectGlErrorAfterCall(const char* glFunction, int nth, GLenum code);
 void SetShaderCompilerAvailable(bool available);
 // The OpenGL functions called since Reset whose errors are checked, in order.
 const std::vector<std::string>& GlCallsMade();
+// For every glGetError since Reset, in order: how many entries GlCallsMade held when it was
+// called. A call is followed by an error check when an entry equals its position plus one.
+const std::vector<size_t>& GlErrorChecksMade();
 
 // Live OpenGL objects: created and not yet deleted, counted per kind. Deleting a name
 // that is not alive (twice, or never created) is counted as a bad deletion.
@@ -86,6 +90,14 @@ const std::vector<std::string>& DebugOutput();
 
 // Keyboard: GetAsyncKeyState(virtualKey) gives `state` until Reset, instead of the X server's key map.
 void SetKeyState(int virtualKey, SHORT state);
+
+// Windows that CreateWindowExA made since Reset, in order, whether or not they still exist.
+const std::vector<HWND>& WindowsCreated();
+
+// Posts the message to the window of the device context when the n-th SwapBuffers call from
+// now on (1 = the next one) is made, whether or not that call then fails. Lets a test run the
+// main loop for a few frames and then, say, press Esc (WM_CHAR 27). Several requests may wait.
+void PostMessageAtSwapBuffers(int nth, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Messages: the window's X events that are pending are turned into messages now, so that
 // a test can post X-side input (or a close request) and see it arrive in the queue.

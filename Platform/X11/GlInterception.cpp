@@ -302,8 +302,11 @@ extern "C" {
 
 GLenum APIENTRY glGetError(void) {
     GLenum injected = GL_NO_ERROR;
-    if (Platform::InTestMode() && Platform::TakeInjectedGlError(&injected)) {
-        return injected;
+    if (Platform::InTestMode()) {
+        Platform::NoteGlErrorCheck();
+        if (Platform::TakeInjectedGlError(&injected)) {
+            return injected;
+        }
     }
     return g_nextGetError();
 }

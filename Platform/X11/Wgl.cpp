@@ -337,6 +337,10 @@ BOOL SetPixelFormat(HDC deviceContext, int format, const PIXELFORMATDESCRIPTOR* 
 }
 
 BOOL SwapBuffers(HDC deviceContext) {
+    if (Platform::InTestMode()) {
+        const DeviceContextRecord* swapped = FindDeviceContext(deviceContext);
+        Platform::NoteSwapBuffers(swapped != nullptr ? swapped->window : nullptr);
+    }
     if (Platform::CallFails("SwapBuffers")) {
         return FALSE;
     }

@@ -617,8 +617,10 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     if (Platform::CallFails("CreateWindowExA")) {
         return nullptr;
     }
-    return Platform::X11::CreateWindowWithoutHooks(exStyle, className, windowName, style, x, y, width, height, parent,
-                                                   instance, param);
+    const HWND window = Platform::X11::CreateWindowWithoutHooks(exStyle, className, windowName, style, x, y, width,
+                                                                height, parent, instance, param);
+    Platform::NoteWindowCreated(window);
+    return window;
 }
 
 BOOL DestroyWindow(HWND window) {
