@@ -37,7 +37,11 @@ HMODULE LoadLibraryA(LPCSTR fileName) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    void* library = NamesOpenGlLibrary(fileName) ? dlopen(OpenGlLibrary, RTLD_NOW | RTLD_GLOBAL) : nullptr;
+    // The program links the OpenGL library through GLVND's libOpenGL and libGLX, not libGL
+    // itself, so the last FreeLibrary would unload libGL and leave every address that the
+    // loader's fallback found in it dangling. On Windows opengl32 is linked and stays loaded.
+    void* library =
+        NamesOpenGlLibrary(fileName) ? dlopen(OpenGlLibrary, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE) : nullptr;
     if (library == nullptr) {
         SetLastError(ERROR_MOD_NOT_FOUND);
         return nullptr;
