@@ -5,7 +5,8 @@
 //   raw-mesh/V      one fread of the same bytes + one glBufferData of them (+ the delete)
 //   material        the Material's own part of Material::Load (the Effect's read and build,
 //                   timed through link-time wrappers, are taken out) + Material::Release
-//   raw-material    one fread of the same material file + 255 glGetUniformLocation
+//   raw-material    one fread of the same material file + 255 glGetUniformLocation on a
+//                   freshly linked program with the same uniforms (the link is not timed)
 //   material-whole  all of Material::Load with its Effect, for reference
 //
 // Options of Google Benchmark apply; --max-vertices N limits the mesh sizes (smoke runs).
@@ -106,24 +107,29 @@ void MaterialWhole(benchmark::State& state) {
     }
 }
 
-// A program with the same uniforms, built once; only the read and the lookups are timed.
+// The same lookups on a program with the same uniforms, freshly linked as in Material::Load;
+// only the read and the lookups are timed.
 void RawMaterialLoad(benchmark::State& state) {
-    Effect effect;
-    effect.Create(effect.ReadEffectFile(g_files.effectPath.c_str()));
-    const GLuint program = effect.GetProgramId();
-    GLint lastLocation = -1;
     for (auto _ : state) {
+        Effect effect;
+        effect.Create(effect.ReadEffectFile(g_files.effectPath.c_str()));
+        const GLuint program = effect.GetProgramId();
+        GLint lastLocation = -1;
+
+        const Clock::time_point start = Clock::now();
         const RawFile file = ReadWholeFile(g_files.materialPath.c_str());
         const char* name = reinterpret_cast<const char*>(file.bytes.get()) + MaterialNamesOffset(file);
         for (uint32_t i = 0; i < LoadingUniformCount; ++i) {
             lastLocation = glGetUniformLocation(program, name);
             name += std::strlen(name) + 1;
         }
-        benchmark::DoNotOptimize(lastLocation);
-    }
-    effect.Release();
-    if (program == 0 || lastLocation == -1) {
-        state.SkipWithError("the raw program has no such uniforms");
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+
+        effect.Release();
+        if (program == 0 || lastLocation == -1) {
+            state.SkipWithError("the raw program has no such uniforms");
+            break;
+        }
     }
 }
 
@@ -154,7 +160,7 @@ void RegisterBenchmarks(uint32_t maxVertices) {
             ->Unit(benchmark::kMicrosecond);
     }
     benchmark::RegisterBenchmark("material", MaterialOwnPart)->UseManualTime()->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("raw-material", RawMaterialLoad)->UseRealTime()->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("raw-material", RawMaterialLoad)->UseManualTime()->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("material-whole", MaterialWhole)->UseRealTime()->Unit(benchmark::kMicrosecond);
 }
 
