@@ -25,6 +25,9 @@ function fail(message) {
     }
 }
 
+# A call as the messages show it: long ones (lists of configurations) cut short.
+function shown(text) { return length(text) > 300 ? substr(text, 1, 300) "..." : text }
+
 function abs(v) { return v < 0 ? -v : v }
 
 function readExpectations(    line, f, n, c, p) {
@@ -193,6 +196,26 @@ function buildExpectedFrame(    i, flags, program, vao, what, m, halfFov, f, nea
     expectedBuilt = 1
 }
 
+# After the last frame, each object in list order gives back its material's program, then
+# its mesh's vertex array, all before the context goes.
+function checkTearDown(    i, n, k, wanted, misordered) {
+    n = 0
+    for (i = 0; i < objects; i++) {
+        wanted[++n] = "glDeleteProgram(program = " programOrder[i + 1] ")"
+        wanted[++n] = "glDeleteVertexArrays(n = 1, arrays = &" vaoOrder[i + 1] ")"
+    }
+    k = 0
+    for (i = 1; i <= segmentLength; i++) {
+        if (segment[i] ~ /^(glDeleteProgram|glDeleteVertexArrays)\(/) {
+            if (++k <= n && segment[i] != wanted[k] && !misordered++)
+                fail(sprintf("the tear-down's deletion %d is call %s `%s`; expected `%s` (object by object in list order: the program, then the vertex array)", k, segmentCall[i], shown(segment[i]), wanted[k]))
+        } else if (segment[i] ~ /^(glXDestroyContext|wglDeleteContext)\(/ && k < n && !misordered++)
+            fail(sprintf("call %s `%s` destroys the context before `%s`", segmentCall[i], shown(segment[i]), wanted[k + 1]))
+    }
+    if (k != n)
+        fail(sprintf("the tear-down deletes %d programs and vertex arrays, expected %d", k, n))
+}
+
 # glClear's bits may be printed in either order.
 function canonical(text) {
     if (text == "glClear(mask = GL_DEPTH_BUFFER_BIT | GL_COLOR_BUFFER_BIT)")
@@ -224,12 +247,12 @@ function checkFrame(first, last, swapCall,    i, j, n) {
     for (j = 1; j <= expectedCount && j <= n; j++) {
         i = first + j - 1
         if (!same(segment[i], expected[j])) {
-            fail(sprintf("frame %d (calls %s to %s): call %s is `%s`; expected `%s` (%s)", frames + 1, segmentCall[first], swapCall, segmentCall[i], segment[i], expected[j], expectedWhat[j]))
+            fail(sprintf("frame %d (calls %s to %s): call %s is `%s`; expected `%s` (%s)", frames + 1, segmentCall[first], swapCall, segmentCall[i], shown(segment[i]), expected[j], expectedWhat[j]))
             return
         }
     }
     if (n > expectedCount)
-        fail(sprintf("frame %d: call %s `%s` comes after the last draw, before the swap (call %s)", frames + 1, segmentCall[first + expectedCount], segment[first + expectedCount], swapCall))
+        fail(sprintf("frame %d: call %s `%s` comes after the last draw, before the swap (call %s)", frames + 1, segmentCall[first + expectedCount], shown(segment[first + expectedCount]), swapCall))
     else if (n < expectedCount)
         fail(sprintf("frame %d: the swap (call %s) comes where `%s` was expected (%s)", frames + 1, swapCall, expected[n + 1], expectedWhat[n + 1]))
 }
@@ -281,7 +304,7 @@ BEGIN {
 function_ == "glGetError" {
     errorChecks++
     if (text !~ /= GL_NO_ERROR$/)
-        fail(sprintf("call %s: %s", call, text))
+        fail(sprintf("call %s: %s", call, shown(text)))
 }
 function_ == "glCreateProgram" {
     match(text, /= [0-9]+$/)
@@ -310,6 +333,10 @@ function_ ~ /^(glXCreateContext|glXCreateNewContext|glXCreateContextAttribsARB|w
         contexts++
 }
 function_ ~ /^(glXDestroyContext|wglDeleteContext)$/ { contexts-- }
+function_ ~ /^(glXMakeCurrent|glXMakeContextCurrent|wglMakeCurrent)$/ { current = argument(text, "ctx") != "NULL" }
+function_ ~ /^gl[A-WYZ]/ && !current {
+    fail(sprintf("call %s `%s` comes with no OpenGL context current", call, shown(text)))
+}
 function_ == "glGetUniformLocation" {
     match(text, /= -?[0-9]+$/)
     value = substr(text, RSTART + 2) + 0
@@ -339,7 +366,8 @@ END {
     # After the last swap: the tear-down, which draws nothing.
     for (i = 1; i <= segmentLength; i++)
         if (segment[i] ~ /^(glDrawElements|glClear)\(/)
-            fail(sprintf("call %s `%s` comes after the last swap", segmentCall[i], segment[i]))
+            fail(sprintf("call %s `%s` comes after the last swap", segmentCall[i], shown(segment[i])))
+    checkTearDown()
     for (key in live) {
         split(key, parts, SUBSEP)
         fail(sprintf("%s %s, made by call %s, is never deleted", parts[1], parts[2], live[key]))
@@ -349,6 +377,7 @@ END {
     if (failures)
         exit 1
     printf "%d complete frames, each the clear, the %d draws in list order and the swap\n", frames, objects
+    printf "then, object by object, its program and its vertex array deleted, before the context\n"
     printf "%d glGetError calls, all GL_NO_ERROR\n", errorChecks
     printf "deleted once each: %d programs, %d shaders, %d vertex arrays, %d buffers; every context destroyed\n", made["program"], made["shader"], made["vertex array"], made["buffer"]
 }

@@ -70,3 +70,10 @@ checker_rejects "$LAST_DUMP" "a transparent sphere drawn before an opaque one" "
 checker_rejects "$LAST_DUMP" "two frames with one swap" \
     '/^[0-9]+ glXSwapBuffers\(/ && ++n == 2 { next } 1' \
     'comes after the last draw, before the swap'
+checker_rejects "$LAST_DUMP" "a vertex array deleted before its object's program" \
+    'FNR > lastSwap && !state && /^[0-9]+ glDeleteProgram\(/ { held = $0; state = 1; next }
+     state == 1 && /^[0-9]+ glDeleteVertexArrays\(/ { print; print held; state = 2; next } 1' \
+    "the tear-down's deletion 1 is call"
+checker_rejects "$LAST_DUMP" "deletions after the context was let go" \
+    'FNR > lastSwap && /^[0-9]+ glDeleteProgram\(/ && !done { print "0 glXMakeCurrent(dpy = 0x1, drawable = 0, ctx = NULL) = True"; done = 1 } 1' \
+    'comes with no OpenGL context current'

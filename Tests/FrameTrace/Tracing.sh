@@ -99,9 +99,12 @@ EOF
 }
 
 # checker_rejects <dump> <fault> <awk mutation> <text the report must contain>
+# The mutation gets lastSwap, the line number of the dump's last swap.
 checker_rejects() {
     local dump=$1 fault=$2 mutation=$3 wanted=$4 report
-    awk "$mutation" "$dump" >"$E2E_TMP/mutated.dump"
+    local lastSwap
+    lastSwap=$(grep -n "SwapBuffers(" "$dump" | tail -n 1 | cut -d: -f1)
+    awk -v lastSwap="$lastSwap" "$mutation" "$dump" >"$E2E_TMP/mutated.dump"
     cmp -s "$dump" "$E2E_TMP/mutated.dump" && e2e_fail "the mutation for $fault changed nothing"
     if report=$(awk -v expectations="$EXPECTATIONS" -f "$HERE/CheckFrames.awk" "$E2E_TMP/mutated.dump" 2>&1); then
         e2e_fail "the checker accepts $fault: $report"
