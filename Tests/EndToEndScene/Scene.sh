@@ -1,4 +1,4 @@
-# Helpers of the scene scenarios, sourced after Tests/EndToEnd/common.sh: where the camera
+# Functions shared by the scene scenarios, sourced after Tests/EndToEnd/common.sh: where the camera
 # puts things on the screen, and what the client area's pixels show.
 #
 # The camera looks down -z from (0, 0, camera z), 10 at the start, through a 60-degree

@@ -1,4 +1,4 @@
-# Helpers of the frame trace scenario, sourced after Tests/EndToEnd/common.sh.
+# Functions of the frame trace scenario, sourced after Tests/EndToEnd/common.sh.
 
 TRACED_PROGRAM_PID=
 
@@ -42,7 +42,7 @@ mesh_index_count() {
 
 # write_expectations <scene table> <working directory> <output>: one line per object for
 # CheckFrames.awk, with the index count of its mesh file. With GAME_ASSET_BUILDER, the
-# table's flags and colours and the counts must agree with what the tool reads in the files.
+# table's flags and colours and the counts must agree with what AssetBuilder reads in the files.
 write_expectations() {
     local table=$1 workdir=$2 output=$3 name mesh material flags colour position count
     : >"$output"
