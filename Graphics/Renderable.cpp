@@ -41,15 +41,18 @@ void Renderable::Draw() const {
     }
     const Effect& effect = m_material->GetEffect();
     effect.Bind();
-    // An effect without a program binds program 0. Uniform values sent then reach no
-    // program: even at location -1 OpenGL raises an invalid-operation error, which the next
-    // frame's clear would report as its own, one box in every frame.
-    if (effect.GetProgramId() != 0) {
-        m_material->Bind();
-        glUniformMatrix4fv(effect.GetLocalToWorldLocation(), 1, GL_FALSE, m_localToWorld.e);
-        glUniformMatrix4fv(effect.GetWorldToViewLocation(), 1, GL_FALSE, m_worldToView.e);
-        glUniformMatrix4fv(effect.GetViewToScreenLocation(), 1, GL_FALSE, m_viewToScreen.e);
+    // An effect without a program (its files failed, and said so) binds program 0, and the
+    // object is not drawn. Uniform values would reach no program: even at location -1 OpenGL
+    // raises an invalid-operation error, which every frame's clear would then report. And a
+    // draw would go through the fixed-function pipeline, untransformed: a sphere would cover
+    // the screen in white.
+    if (effect.GetProgramId() == 0) {
+        return;
     }
+    m_material->Bind();
+    glUniformMatrix4fv(effect.GetLocalToWorldLocation(), 1, GL_FALSE, m_localToWorld.e);
+    glUniformMatrix4fv(effect.GetWorldToViewLocation(), 1, GL_FALSE, m_worldToView.e);
+    glUniformMatrix4fv(effect.GetViewToScreenLocation(), 1, GL_FALSE, m_viewToScreen.e);
     glBindVertexArray(m_mesh->GetVertexArrayId());
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(m_mesh->GetIndexCount()), GL_UNSIGNED_INT, nullptr);
 }

@@ -1,0 +1,158 @@
+# A sample of damaged data files through the real program: each case damages one file in a
+# scratch copy of data/, starts the program there, answers the reports it shows, and checks
+# the words of the reports, the frame that the rest of the scene makes, and the exit on Esc
+# and Yes. The pictures are kept beside the test as bad-data-<case>.png.
+#   bash Tests/BadData/BadDataInTheGame.sh <program> [launcher]
+# (The in-process tests take every damage; this sample shows that the program as a whole
+# says so in its boxes and goes on drawing.)
+source "$(dirname "$0")/../EndToEnd/common.sh"
+e2e_init "$@"
+
+GOOD_DATA="$E2E_WORKDIR/data"
+[ -d "$GOOD_DATA" ] || e2e_fail "no data directory at $GOOD_DATA"
+REPORT_TITLE="Error"
+
+# "<r> <g> <b>" (0 to 255) of the pixel at x, y of the picture $SCREENSHOT.
+pixel() {
+    identify -format "%[fx:int(255*p{$1,$2}.r+0.5)] %[fx:int(255*p{$1,$2}.g+0.5)] %[fx:int(255*p{$1,$2}.b+0.5)]" "$SCREENSHOT"
+}
+distinct_colours() { identify -format '%k' "$SCREENSHOT"; }
+
+is_red()    { [ "$1" -ge 128 ] && [ $(($2 * 2)) -lt "$1" ] && [ $(($3 * 2)) -lt "$1" ]; }
+is_blue()   { [ "$3" -ge 128 ] && [ $(($1 * 2)) -lt "$3" ] && [ $(($2 * 2)) -lt "$3" ]; }
+is_green()  { [ "$2" -ge 128 ] && [ $(($1 * 2)) -lt "$2" ] && [ $(($3 * 2)) -lt "$2" ]; }
+is_yellow() { [ "$1" -ge 128 ] && [ "$2" -ge 128 ] && [ $(($3 * 2)) -lt "$1" ] && [ $(($3 * 2)) -lt "$2" ]; }
+is_not_black() { [ "$1" -ge 32 ] || [ "$2" -ge 32 ] || [ "$3" -ge 32 ]; }
+is_bright_white() { [ "$1" -ge 240 ] && [ "$2" -ge 240 ] && [ "$3" -ge 240 ]; }
+
+# Where the scene puts things (see Tests/EndToEnd/ClientAreaPixels.sh): the sphere centres
+# on row 365, the plane at the bottom, the pyramid in the middle.
+declare -A SPHERE_X=([red]=205 [blue]=335 [green]=465 [yellow]=595)
+
+expect_sphere() {
+    local colour=$1 value
+    value=$(pixel "${SPHERE_X[$colour]}" 365)
+    # shellcheck disable=SC2086
+    is_$colour $value || e2e_fail "no $colour sphere at (${SPHERE_X[$colour]}, 365): ($value); see $SCREENSHOT"
+    e2e_step "the $colour sphere is there: ($value)"
+}
+
+expect_no_sphere() {
+    local colour=$1 value
+    value=$(pixel "${SPHERE_X[$colour]}" 365)
+    # shellcheck disable=SC2086
+    ! is_$colour $value || e2e_fail "a $colour sphere at (${SPHERE_X[$colour]}, 365): ($value); see $SCREENSHOT"
+    e2e_step "no $colour sphere: ($value)"
+}
+
+expect_plane() {
+    local value
+    value=$(pixel 400 590)
+    # shellcheck disable=SC2086
+    is_not_black $value || e2e_fail "no plane at (400, 590): ($value); see $SCREENSHOT"
+    e2e_step "the plane is there: ($value)"
+}
+
+# An object whose effect has no program must not be drawn at all, least of all untransformed
+# in plain white over the scene.
+expect_no_white_cover() {
+    local value
+    value=$(pixel 400 150)
+    # shellcheck disable=SC2086
+    ! is_bright_white $value || e2e_fail "white over the scene at (400, 150); see $SCREENSHOT"
+}
+
+# Byte offset of the n-th NUL in a file.
+nul_offset() {
+    od -An -v -tx1 "$1" | tr -s ' \n' '\n\n' | grep -v '^$' | awk -v n="$2" '$1 == "00" && ++seen == n { print NR - 1; exit }'
+}
+
+put_byte() { printf "$3" | dd of="$1" bs=1 seek="$2" conv=notrunc status=none; }
+
+# The damages of the sample: case name, file, what is done to it.
+damage() {
+    local file="$SCRATCH/data/$2"
+    case $1 in
+        sphere-mesh-cut) head -c 9000 "$GOOD_DATA/$2" >"$file" ;;
+        pyramid-mesh-huge-index-count) put_byte "$file" 4 '\xff\xff\xff\xff' ;;
+        red-material-cut) head -c 30 "$GOOD_DATA/$2" >"$file" ;;
+        transparent-effect-without-terminator) put_byte "$file" "$(nul_offset "$file" 2)" 'x' ;;
+        fragment-shader-not-glsl) printf 'this line is not GLSL\n' >>"$file" ;;
+        *) e2e_fail "no damage named $1" ;;
+    esac
+}
+
+# Answers the expected number of reports with Return (OK), each as it comes.
+answer_reports() {
+    local expected=$1 answered box
+    for ((answered = 0; answered < expected; answered++)); do
+        wait_until "$GAME_PID" "$E2E_TIMEOUT_TENTHS" window_titled_exists "$REPORT_TITLE" ||
+            e2e_fail "$answered reports shown, expected $expected$(game_is_running || echo ': the program ended')"
+        box=$(windows_titled "$REPORT_TITLE" | tail -n 1)
+        send_keys "$box" Return
+        wait_until 0 "$E2E_SHORT_TIMEOUT_TENTHS" window_gone "$box" || e2e_fail "the report box stayed open after Return"
+    done
+}
+window_gone() { ! xwininfo -id "$1" >/dev/null 2>&1; }
+
+# The frame is drawn once the client area shows more than the clear colour (or, when nothing
+# can be drawn, after a moment in which it stays black).
+frame_shows_scene() {
+    take_screenshot "$GAME_WINDOW" "$SCREENSHOT"
+    [ "$(distinct_colours)" -gt 1 ]
+}
+
+# run_case <name> <file> <reports> <report text> <check...>
+run_case() {
+    local name=$1 file=$2 reports=$3 text=$4
+    shift 4
+    e2e_step "case $name: data/$file"
+    SCRATCH="$E2E_TMP/$name"
+    mkdir -p "$SCRATCH"
+    cp -r "$GOOD_DATA" "$SCRATCH/data"
+    damage "$name" "$file"
+    E2E_WORKDIR=$SCRATCH
+    SCREENSHOT="$PWD/bad-data-$name.png"
+
+    launch_game
+    answer_reports "$reports"
+    local said
+    said=$(grep -oF -- "$text" "$GAME_LOG" | wc -l)
+    [ "$said" = "$reports" ] || e2e_fail "\"$text\" reported $said times, expected $reports"
+    e2e_step "$reports reports: \"$text\"..."
+
+    if [ "$1" = nothing-drawn ]; then
+        sleep 1
+        take_screenshot "$GAME_WINDOW" "$SCREENSHOT"
+        [ "$(distinct_colours)" = 1 ] && is_not_black $(pixel 400 300) &&
+            e2e_fail "the frame is one colour but not black; see $SCREENSHOT"
+        [ "$(distinct_colours)" = 1 ] || e2e_fail "something is drawn although no object has a program; see $SCREENSHOT"
+        e2e_step "nothing is drawn: the frame is black"
+    else
+        wait_until "$GAME_PID" "$E2E_TIMEOUT_TENTHS" frame_shows_scene ||
+            e2e_fail "the client area never showed the rest of the scene; see $SCREENSHOT"
+        expect_no_white_cover
+        local check
+        for check in "$@"; do
+            # shellcheck disable=SC2086
+            $check
+        done
+    fi
+    # Frames are drawn once the reports are answered: a further report would be open now.
+    window_titled_exists "$REPORT_TITLE" && e2e_fail "a further report is open"
+
+    send_keys "$GAME_WINDOW" Escape
+    wait_for_box
+    answer_box y
+    expect_exit_code 1
+}
+
+run_case sphere-mesh-cut sphere.msh 4 'The file "data/sphere.msh" is malformed: ' \
+    expect_plane "expect_no_sphere red" "expect_no_sphere blue" "expect_no_sphere green" "expect_no_sphere yellow"
+run_case pyramid-mesh-huge-index-count pyramid.msh 1 'The file "data/pyramid.msh" is malformed: ' \
+    expect_plane "expect_sphere red" "expect_sphere blue" "expect_sphere green" "expect_sphere yellow"
+run_case red-material-cut OpaqueRed.material 1 'The file "data/OpaqueRed.material" is malformed: ' \
+    expect_plane "expect_no_sphere red" "expect_sphere blue" "expect_sphere green" "expect_sphere yellow"
+run_case transparent-effect-without-terminator Transparent.effect 2 'The file "data/Transparent.effect" is malformed: ' \
+    expect_plane "expect_sphere red" "expect_sphere blue" "expect_no_sphere green" "expect_no_sphere yellow"
+run_case fragment-shader-not-glsl Shaders/Fragment.glsl 6 'The fragment shader failed to compile:' nothing-drawn
