@@ -67,8 +67,11 @@ cmake --build "$WINDOWS_BUILD" --target FrameBench GameData >"$GAME_LOG_DIR/buil
     die "building failed (see $GAME_LOG_DIR/build-windows.log)"
 
 cleanup() {
+    local status=$?
+    set +e
     stop_wine
     stop_virtual_display
+    exit "$status"
 }
 trap cleanup EXIT
 start_virtual_display

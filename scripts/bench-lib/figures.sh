@@ -37,8 +37,14 @@ per_frame_by_object() {
         }' "$1" "$2" | sort -rn
 }
 
-goal() {  # goal VALUE OPERATOR LIMIT
-    if awk "BEGIN {exit !($1 $2 $3)}"; then echo "meets"; else echo "**misses**"; fi
+goal() {  # goal VALUE OPERATOR LIMIT; a value that is not a finite number was not measured
+    if ! printf '%s' "$1" | grep -Eq '^-?[0-9]+(\.[0-9]+)?(e[-+]?[0-9]+)?$'; then
+        echo "**not measured**"
+    elif awk "BEGIN {exit !($1 $2 $3)}"; then
+        echo "meets"
+    else
+        echo "**misses**"
+    fi
 }
 
 # The loading benchmark's median real time (µs) and time per vertex (ns) of one run name.
@@ -68,7 +74,7 @@ write_figures() {
     echo "| Figure | Measured | Reference | Ratio | Goal |"
     echo "|---|---|---|---|---|"
     echo "| Frame loop against an apitrace replay of the same frames | $(calc "$GAME_FPS") fps | $(calc "$REPLAY_FPS") fps | $(calc "$fps_ratio") | ≥ 0.95: $(goal "$fps_ratio" '>=' 0.95) |"
-    echo "| \`FrameBench.exe\` under Wine against the native build | $(calc "$WINE_FPS") fps | $(calc "$GAME_FPS") fps | $(calc "$wine_ratio") | (for the record) |"
+    echo "| \`FrameBench.exe\` under Wine against the native build | $(calc "$WINE_FPS") fps | $(calc "$GAME_FPS") fps | $(calc "$wine_ratio") | (no goal) |"
     echo "| Instructions per frame in the program's own code (callgrind) | $PROGRAM_INSTRUCTIONS | $FRAME_INSTRUCTIONS per frame in all | $(calc "$program_share")% | < 1%: $(goal "$program_share" '<' 1) |"
     echo "| Heap allocations per frame by the program, 1000 frames | $(value_of program-allocations-per-frame "$allocations") | (by the whole process: $(value_of process-allocations-per-frame "$allocations")) | | 0: $(goal "$(value_of program-allocations "$allocations")" '==' 0) |"
     echo
@@ -124,11 +130,15 @@ write_figures() {
     done
     local material raw_material whole
     material=$(loading_value "material/manual_time" real_time)
-    raw_material=$(loading_value "raw-material/real_time" real_time)
+    raw_material=$(loading_value "raw-material/manual_time" real_time)
     whole=$(loading_value "material-whole/real_time" real_time)
     ratio=$(calc "$material / $raw_material")
     echo
-    echo "A material of 255 vec4 uniforms: the Material's own part of \`Material::Load\` (its Effect's read and build, $(calc "$whole - $material") µs, taken out) $(calc "$material") µs, against one \`fread\` and 255 \`glGetUniformLocation\` $(calc "$raw_material") µs: ratio $ratio, goal ≤ 1.1: $(goal "$ratio" '<=' 1.1)."
+    echo "A material of 255 vec4 uniforms: the Material's own part of \`Material::Load\` (its Effect's read and build, $(calc "$whole - $material") µs, taken out) $(calc "$material") µs, against one \`fread\` and 255 \`glGetUniformLocation\` on a freshly linked program with the same uniforms $(calc "$raw_material") µs: ratio $ratio, goal ≤ 1.1: $(goal "$ratio" '<=' 1.1)."
+    echo
+    cat "$BENCH_LIB/known-limits.md"
+    echo
+    echo "Run them again with \`scripts/bench.sh\` (\`--update-readme\` rewrites this section); the raw outputs are then in \`build/bench/results/\`."
 }
 
 # Replaces what stands between "<!-- benchmarks -->" and "<!-- /benchmarks -->" in $1 with the file $2.
