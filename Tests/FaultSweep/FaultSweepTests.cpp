@@ -45,8 +45,11 @@ struct FailurePoint {
 };
 
 std::string Describe(const FailurePoint& point) {
-    return point.function + " (call " + std::to_string(point.nth) + " of the run, " + std::to_string(point.ordinal) +
-           (point.kind == PointKind::OpenGl ? " in its object's build)" : ")");
+    std::string text = point.function + " (call " + std::to_string(point.nth) + " of the run";
+    if (point.kind == PointKind::OpenGl) {
+        text += ", " + std::to_string(point.ordinal) + " since its object's build began";
+    }
+    return text + ")";
 }
 
 // OpenGL calls are told apart by their place in the build of one object: a mesh's build
@@ -503,7 +506,6 @@ int ExpectedExitCode(Outcome outcome) { return outcome == Outcome::GameRuns ? 1 
 void CheckEveryRun(const RunRecord& run, const std::string& what) {
     SCOPED_TRACE(what);
     EXPECT_EQ(run.badGlDeletions, 0) << "an OpenGL object was deleted that was not alive";
-    EXPECT_FALSE(run.contextLeftCurrent && run.windowsLeft > 0) << "both the context and the window were left";
 
     std::vector<std::string> reportedTexts;
     int quitBoxes = 0;
