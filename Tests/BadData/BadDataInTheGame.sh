@@ -122,11 +122,12 @@ run_case() {
     e2e_step "$reports reports: \"$text\"..."
 
     if [ "$1" = nothing-drawn ]; then
+        # No object has a program: the frames are the clear colour alone.
         sleep 1
         take_screenshot "$GAME_WINDOW" "$SCREENSHOT"
-        [ "$(distinct_colours)" = 1 ] && is_not_black $(pixel 400 300) &&
-            e2e_fail "the frame is one colour but not black; see $SCREENSHOT"
-        [ "$(distinct_colours)" = 1 ] || e2e_fail "something is drawn although no object has a program; see $SCREENSHOT"
+        # shellcheck disable=SC2046
+        [ "$(distinct_colours)" = 1 ] && ! is_not_black $(pixel 400 300) ||
+            e2e_fail "the frame is not plain black although no object can be drawn; see $SCREENSHOT"
         e2e_step "nothing is drawn: the frame is black"
     else
         wait_until "$GAME_PID" "$E2E_TIMEOUT_TENTHS" frame_shows_scene ||
