@@ -2,6 +2,7 @@
 // that only tests set; outside test mode each hook returns at its first flag test.
 #include "Platform/Testing.h"
 #include "Platform/TestHooks.h"
+#include "Platform/X11/X11Internal.h"
 
 #include <deque>
 #include <map>
@@ -106,6 +107,7 @@ namespace Testing {
 void Reset() {
     Platform::g_inTestMode = true;
     g_controls = TestControls();
+    Platform::X11::ForgetFramesPresented();
 }
 
 void FailNextCall(const char* function, DWORD errorCode) { AddRequest(&g_controls.failures, function, 1, errorCode); }

@@ -167,6 +167,41 @@ void ScanCodeFromKeycode(unsigned keycode, unsigned* scanCode, bool* extended) {
 }  // namespace X11
 }  // namespace Platform
 
+namespace {
+
+// XQueryKeymap is a round trip to the server; a frame reads ten keys.
+bool g_presentingFrames = false;
+bool g_keymapCurrent = false;
+char g_keymap[32] = {};
+
+const char* CurrentKeymap(Display* display) {
+    if (!g_keymapCurrent) {
+        XQueryKeymap(display, g_keymap);
+        g_keymapCurrent = g_presentingFrames;
+    }
+    return g_keymap;
+}
+
+}  // namespace
+
+namespace Platform {
+namespace X11 {
+
+void OnFramePresented() {
+    g_presentingFrames = true;
+    g_keymapCurrent = false;
+}
+
+void OnMessageQueuePolled() { g_keymapCurrent = false; }
+
+void ForgetFramesPresented() {
+    g_presentingFrames = false;
+    g_keymapCurrent = false;
+}
+
+}  // namespace X11
+}  // namespace Platform
+
 // Bit 15 while the key is held. The low bit ("pressed since the last call") is not kept: the
 // server's key map tells only what is held now.
 SHORT GetAsyncKeyState(int virtualKey) {
@@ -180,8 +215,7 @@ SHORT GetAsyncKeyState(int virtualKey) {
     if (display == nullptr || count == 0) {
         return 0;
     }
-    char keymap[32] = {};
-    XQueryKeymap(display, keymap);
+    const char* keymap = CurrentKeymap(display);
     for (int i = 0; i < count; ++i) {
         if (Platform::X11::KeycodeIsDown(keymap, XKeysymToKeycode(display, keysyms[i]))) {
             return static_cast<SHORT>(0x8000);

@@ -226,6 +226,7 @@ using Platform::X11::MessageQueue;
 using Platform::X11::WindowRecord;
 
 BOOL PeekMessageA(LPMSG message, HWND window, UINT filterMin, UINT filterMax, UINT removeFlags) {
+    Platform::X11::OnMessageQueuePolled();
     Platform::X11::ProcessPendingXEvents();
     MessageQueue& queue = GetThreadQueue();
     bool remove = (removeFlags & PM_REMOVE) != 0;

@@ -337,6 +337,8 @@ BOOL SetPixelFormat(HDC deviceContext, int format, const PIXELFORMATDESCRIPTOR* 
 }
 
 BOOL SwapBuffers(HDC deviceContext) {
+    // A frame ends here, presented or not.
+    Platform::X11::OnFramePresented();
     if (Platform::InTestMode()) {
         const DeviceContextRecord* swapped = FindDeviceContext(deviceContext);
         Platform::NoteSwapBuffers(swapped != nullptr ? swapped->window : nullptr);

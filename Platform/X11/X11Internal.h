@@ -32,5 +32,13 @@ Window GetXWindow(HWND window);
 // GDI/WGL half can forget the window's own device context.
 void OnWindowDestroyed(HWND window);
 
+// Frame boundaries, as the keyboard sees them. Once the program presents frames, the key
+// reads of one frame share one trip to the server for the key map: the map read at the
+// first GetAsyncKeyState after a present or a poll of the message queue. A program that
+// never presents reads the map at every call. ForgetFramesPresented returns to that.
+void OnFramePresented();
+void OnMessageQueuePolled();
+void ForgetFramesPresented();
+
 }  // namespace X11
 }  // namespace Platform
