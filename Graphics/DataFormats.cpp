@@ -9,11 +9,6 @@ constexpr uint64_t MeshVertexRecordSize = 16;
 constexpr uint64_t MeshIndexSize = 4;
 constexpr size_t MaterialUniformRecordSize = 24;
 
-uint32_t ReadLittleEndian32(const uint8_t* bytes) {
-    return static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
-           (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
-}
-
 // The offset just past the NUL that ends the text starting at `offset`, or 0 when the
 // image ends first (a text's end is never at offset 0).
 size_t FindEndOfText(const uint8_t* image, size_t size, size_t offset) {

@@ -7,6 +7,12 @@
 #include <cstdint>
 #include <string>
 
+// The data files' numbers are little-endian, whatever the machine.
+inline uint32_t ReadLittleEndian32(const uint8_t* bytes) {
+    return static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
+           (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
+}
+
 std::string FindMeshImageProblem(const uint8_t* image, size_t size);
 std::string FindEffectImageProblem(const uint8_t* image, size_t size);
 std::string FindMaterialImageProblem(const uint8_t* image, size_t size);

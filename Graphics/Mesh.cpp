@@ -14,11 +14,6 @@ constexpr size_t ColourOffset = 12;
 constexpr GLuint PositionAttribute = 0;
 constexpr GLuint ColourAttribute = 1;
 
-uint32_t ReadLittleEndian32(const uint8_t* bytes) {
-    return static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
-           (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
-}
-
 // What the twelve build steps work on.
 struct MeshBuild {
     GLuint& vertexArrayId;
