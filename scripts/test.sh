@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the native build (linux), the Windows build under
-# Wine (windows) and the sanitizer build (sanitize), on a virtual X display of its own.
+# Wine (windows), the sanitizer build (sanitize) and a short run of each benchmark (bench),
+# on a virtual X display of its own.
 # Exits non-zero when any step failed, after a summary of all of them.
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 cd "$GAME_ROOT" || exit 1
 
-PRESETS=(linux windows sanitize)
+PRESETS=(linux windows sanitize bench)
 JOBS=$(nproc)
 TEST_LOG_DIR="$GAME_LOG_DIR/tests"
 
