@@ -106,7 +106,11 @@ namespace Testing {
 
 void Reset() {
     Platform::g_inTestMode = true;
+    // The handler belongs to the test program, not to one test: a test that resets its
+    // controls half-way must still fail on a box it did not expect.
+    const auto unscriptedBoxHandler = g_controls.unscriptedBoxHandler;
     g_controls = TestControls();
+    g_controls.unscriptedBoxHandler = unscriptedBoxHandler;
     Platform::X11::ForgetFramesPresented();
 }
 

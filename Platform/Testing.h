@@ -16,10 +16,10 @@
 
 namespace Testing {
 
-// Puts the layer into test mode and clears every control and record. In test mode a
-// message box that was not scripted is recorded, reported to the unscripted-box handler
-// (which a test's main sets to fail the test), answered with its default button, and
-// never shown; outside test mode boxes are real dialogs.
+// Puts the layer into test mode and clears every control and record but the
+// unscripted-box handler. In test mode a message box that was not scripted is recorded,
+// reported to that handler (which a test's main sets to fail the test), answered with its
+// default button, and never shown; outside test mode boxes are real dialogs.
 void Reset();
 
 // Win32, GDI and WGL failures. `function` is the exact Win32 name ("GetDC",

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
@@ -142,14 +145,24 @@ TEST(PerformanceCounter, RunsForwardAtTheReportedFrequency) {
     LARGE_INTEGER frequency = {};
     ASSERT_TRUE(QueryPerformanceFrequency(&frequency));
     EXPECT_GT(frequency.QuadPart, 0);
-    LARGE_INTEGER previous = {};
-    ASSERT_TRUE(QueryPerformanceCounter(&previous));
+    LARGE_INTEGER start = {};
+    ASSERT_TRUE(QueryPerformanceCounter(&start));
+    const auto wallStart = std::chrono::steady_clock::now();
+    LARGE_INTEGER previous = start;
     for (int i = 0; i < 1000; ++i) {
         LARGE_INTEGER now = {};
         ASSERT_TRUE(QueryPerformanceCounter(&now));
         ASSERT_GE(now.QuadPart, previous.QuadPart);
         previous = now;
     }
+    // Ticks divided by the frequency are seconds: compare with the steady clock over a
+    // stretch long enough that the two clocks' reading times do not matter.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    LARGE_INTEGER end = {};
+    ASSERT_TRUE(QueryPerformanceCounter(&end));
+    const double wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    const double counterSeconds = static_cast<double>(end.QuadPart - start.QuadPart) / frequency.QuadPart;
+    EXPECT_NEAR(counterSeconds, wallSeconds, 0.1 * wallSeconds);
 }
 
 TEST(PerformanceCounter, ControlsFailItOrGiveAnyFrequency) {

@@ -241,7 +241,8 @@ TEST_F(MeshTest, FailedDeletionIsReportedAndForgetsTheVertexArray) {
     EXPECT_EQ(Testing::MessageBoxesShown().size(), 1u);
 }
 
-// An error already pending is not the build's: it is read by whoever asks next.
+// An error already pending when Release starts is read and dropped first, so that it is
+// neither reported as a failed delete nor left for the next check.
 TEST_F(MeshTest, ReleaseDiscardsAPendingErrorBeforeDeleting) {
     Mesh mesh;
     ASSERT_TRUE(CreateFromBytes(mesh, OneTriangleMeshBytes()));

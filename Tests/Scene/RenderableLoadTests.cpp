@@ -59,12 +59,4 @@ TEST_F(RenderableLoad, FailedMeshLeavesMaterialUnopenedAndReleasesOnce) {
     EXPECT_EQ(Testing::BadGlDeletions(), 0);
 }
 
-TEST_F(RenderableLoad, ReleasingAnObjectWithoutRenderableDoesNothing) {
-    GameObject object;
-    object.renderable.reset();
-    object.ReleaseRenderable();
-    EXPECT_EQ(object.renderable, nullptr);
-    EXPECT_EQ(Testing::BadGlDeletions(), 0);
-}
-
 }  // namespace

@@ -18,10 +18,11 @@ Vector4 Transform(const Matrix4x4& m, Vector4 v) {
             e[12] * v.x + e[13] * v.y + e[14] * v.z + e[15] * v.w};
 }
 
+// The identity with one element replaced (index -1: none).
 void ExpectIdentityExcept(const Matrix4x4& m, int index, float value) {
-    const Matrix4x4 identity;
     for (int i = 0; i < 16; ++i) {
-        EXPECT_EQ(m.e[i], i == index ? value : identity.e[i]) << "element " << i;
+        const float identity = i % 5 == 0 ? 1.0f : 0.0f;
+        EXPECT_EQ(m.e[i], i == index ? value : identity) << "element " << i;
     }
 }
 
