@@ -228,12 +228,19 @@ TEST_F(EffectTest, MissingFileBuildsNothingAndBindsTheDefaultStates) {
     EXPECT_TRUE(Testing::MessageBoxesShown().empty());
     EXPECT_TRUE(Testing::DebugOutput().empty());
 
+    // A real program is current before the bind, so the bind must be what unbinds it.
+    Effect built;
+    ASSERT_TRUE(built.Create(built.ReadEffectFile(WritePassThroughEffect("built.effect", 0x0F).c_str())));
+    built.Bind();
+    ASSERT_EQ(GetInteger(GL_CURRENT_PROGRAM), static_cast<GLint>(built.GetProgramId()));
     SetContraryRenderStates(false);
-    glUseProgram(0);
     effect.Bind();
     EXPECT_EQ(GetInteger(GL_CURRENT_PROGRAM), 0);
     ExpectRenderStates(QueryRenderStates(), {false, GL_ONE, GL_ZERO, true, GL_LEQUAL, true, true, GL_CCW});
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    glUseProgram(0);
+    built.Release();
+    EXPECT_EQ(Testing::LiveGlObjects(), 0);
 }
 
 }  // namespace
