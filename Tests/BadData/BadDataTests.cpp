@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -187,6 +189,23 @@ std::vector<Damage> Truncations(const ShippedFile& file, const Bytes& good) {
     return damages;
 }
 
+// What the mesh format makes of a whole image: too short for its counts, or an index that
+// is not below the vertex count, is malformed; anything else is a mesh it allows.
+Expect MeshImageExpect(const Bytes& bytes) {
+    const uint64_t vertexCount = Read32(bytes, 0);
+    const uint64_t indexCount = Read32(bytes, 4);
+    const uint64_t indicesAt = 8 + 16 * vertexCount;
+    if (bytes.size() < indicesAt + 4 * indexCount) {
+        return Expect::Malformed;
+    }
+    for (uint64_t i = 0; i < indexCount; ++i) {
+        if (Read32(bytes, static_cast<size_t>(indicesAt + 4 * i)) >= vertexCount) {
+            return Expect::Malformed;
+        }
+    }
+    return Expect::Clean;
+}
+
 Damage FlipBit(const Bytes& good, size_t offset, int bit) {
     Bytes bytes = good;
     bytes[offset] = static_cast<uint8_t>(bytes[offset] ^ (1u << bit));
@@ -194,12 +213,23 @@ Damage FlipBit(const Bytes& good, size_t offset, int bit) {
 }
 
 // A different bit in every byte of a small binary file; a sample of the text and the large file.
+// Every bit of a mesh's two counts, which make the file too short when they grow and leave
+// indices out of range when the vertex count shrinks.
 std::vector<Damage> BitFlips(const ShippedFile& file, const Bytes& good) {
     std::vector<Damage> damages;
     const size_t step = IsShader(file.kind) ? 7 : good.size() > 512 ? 151 : 1;
     const size_t everyByteUpTo = good.size() > 512 ? 8 : 0;  // the large mesh's header, every byte
+    const size_t everyBitUpTo = file.kind == FileKind::Mesh ? 8 : 0;
     for (size_t offset = 0; offset < good.size(); offset += offset < everyByteUpTo ? 1 : step) {
-        damages.push_back(FlipBit(good, offset, static_cast<int>(offset % 8)));
+        const int firstBit = offset < everyBitUpTo ? 0 : static_cast<int>(offset % 8);
+        const int lastBit = offset < everyBitUpTo ? 7 : firstBit;
+        for (int bit = firstBit; bit <= lastBit; ++bit) {
+            damages.push_back(FlipBit(good, offset, bit));
+            if (file.kind == FileKind::Mesh) {
+                // The format decides what a changed count, index or vertex has made of the file.
+                damages.back().expect = MeshImageExpect(damages.back().bytes);
+            }
+        }
     }
     return damages;
 }
@@ -238,13 +268,13 @@ std::vector<Damage> MeshSpecials(const Bytes& good) {
     damages.push_back(Damage{"both counts 2^28", bytes, Expect::Malformed});
     bytes = good;
     Write32(bytes, 0, 0);
-    damages.push_back(Damage{"vertex count 0 with the indices kept", bytes, Expect::Any});
+    damages.push_back(Damage{"vertex count 0 with the indices kept", bytes, Expect::Malformed});
     bytes = good;
     Write32(bytes, indicesAt, vertexCount);
-    damages.push_back(Damage{"first index equal to the vertex count", bytes, Expect::Any});
+    damages.push_back(Damage{"first index equal to the vertex count", bytes, Expect::Malformed});
     bytes = good;
     Write32(bytes, bytes.size() - 4, 0xFFFFFFFFu);
-    damages.push_back(Damage{"last index 2^32 - 1", bytes, Expect::Any});
+    damages.push_back(Damage{"last index 2^32 - 1", bytes, Expect::Malformed});
     damages.push_back(Damage{"1000 bytes after the last index", WithTrailingBytes(good), Expect::Clean});
     return damages;
 }
@@ -410,7 +440,8 @@ void CheckReports(const std::vector<Testing::MessageBoxRecord>& boxes, const std
 class ScratchData {
 public:
     explicit ScratchData(const std::string& name)
-        : m_root(fs::temp_directory_path() / ("game-bad-data-" + name)), m_original(fs::current_path()) {
+        : m_root(fs::temp_directory_path() / ("game-bad-data-" + std::to_string(getpid()) + "-" + name)),
+          m_original(fs::current_path()) {
         fs::remove_all(m_root);
         fs::create_directories(m_root);
         fs::copy(m_original / "data", m_root / "data", fs::copy_options::recursive);
