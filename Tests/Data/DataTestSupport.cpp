@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <sys/wait.h>
+#include <unistd.h>
 
 std::string SourcePath(const std::string& relativePath) {
     return std::string(GAME_SOURCE_DIR) + "/" + relativePath;
@@ -92,13 +93,33 @@ Point MeanPosition(const MeshData& mesh) {
     return {sum.x / count, sum.y / count, sum.z / count};
 }
 
+namespace {
+
+// This process's own scratch root, so that test runs of other build trees at the same time
+// never share a directory; it goes when the process ends.
+struct ScratchRoot {
+    std::filesystem::path path =
+        std::filesystem::path(testing::TempDir()) / ("DataTests-" + std::to_string(getpid()));
+    ~ScratchRoot() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+};
+
+const std::filesystem::path& ScratchRootPath() {
+    static const ScratchRoot root;
+    return root.path;
+}
+
+}  // namespace
+
 std::string MakeScratchDirectory() {
     const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
     std::string name = std::string(test->test_suite_name()) + "." + test->name();
     for (char& c : name) {
         c = (c == '/') ? '_' : c;
     }
-    const std::filesystem::path directory = std::filesystem::path(testing::TempDir()) / "DataTests" / name;
+    const std::filesystem::path directory = ScratchRootPath() / name;
     std::filesystem::remove_all(directory);
     std::filesystem::create_directories(directory);
     return directory.string();
