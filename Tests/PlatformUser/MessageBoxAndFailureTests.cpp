@@ -1,6 +1,7 @@
 // Message boxes in test mode, and the injected failure of every failable user call.
 #include "UserFixture.h"
 
+#include <ostream>
 #include <string>
 
 TEST_F(UserServicesTest, MessageBoxInTestModeIsRecordedAndGivesTheScriptedAnswer) {
@@ -92,21 +93,58 @@ const InjectedFailure g_failures[] = {
      [](HWND) { return Testing::MessageBoxesShown().empty(); }},
 };
 
+// Where the window is, as the layer gives it and as the X server holds it.
+struct WindowGeometry {
+    RECT window;
+    RECT client;
+    int x, y;
+    unsigned width, height;
+};
+
+bool SameRect(const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+bool operator==(const WindowGeometry& a, const WindowGeometry& b) {
+    return SameRect(a.window, b.window) && SameRect(a.client, b.client) && a.x == b.x && a.y == b.y &&
+           a.width == b.width && a.height == b.height;
+}
+
+std::ostream& operator<<(std::ostream& out, const WindowGeometry& g) {
+    return out << "window " << g.window.left << "," << g.window.top << "-" << g.window.right << ","
+               << g.window.bottom << " client " << g.client.right << "x" << g.client.bottom << " X window " << g.x
+               << "," << g.y << " " << g.width << "x" << g.height;
+}
+
 }  // namespace
 
 TEST_F(UserServicesTest, InjectedFailureMakesEachFailableCallFailWithTheGivenCode) {
     HWND window = CreateTestWindow();
     ASSERT_NE(window, nullptr);
+    const auto geometryOf = [this](HWND of) {
+        WindowGeometry geometry = {};
+        EXPECT_TRUE(GetWindowRect(of, &geometry.window));
+        EXPECT_TRUE(GetClientRect(of, &geometry.client));
+        // Whatever the layer has sent reaches the server before the observer asks.
+        XSync(Platform::X11::GetDisplay(), False);
+        ::Window root = 0;
+        unsigned border = 0, depth = 0;
+        EXPECT_TRUE(XGetGeometry(m_observer, Platform::X11::GetXWindow(of), &root, &geometry.x, &geometry.y,
+                                 &geometry.width, &geometry.height, &border, &depth));
+        return geometry;
+    };
     DWORD code = 5000;
     for (const InjectedFailure& failure : g_failures) {
         SCOPED_TRACE(failure.function);
         ++code;
+        const WindowGeometry before = geometryOf(window);
         g_received.clear();
         Testing::FailNextCall(failure.function, code);
         SetLastError(ERROR_SUCCESS);
         EXPECT_TRUE(failure.call(window));
         EXPECT_EQ(GetLastError(), code);
         EXPECT_TRUE(failure.unchanged(window));
+        EXPECT_EQ(geometryOf(window), before) << "a failed call moved or resized the window";
     }
     const std::vector<std::string>& calls = Testing::FailableCallsMade();
     for (const InjectedFailure& failure : g_failures) {
