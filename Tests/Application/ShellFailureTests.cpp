@@ -45,9 +45,8 @@ const std::vector<std::string> ShellFunctions = {"RegisterClassExA", "CreateWind
                                                  "GetClientRect",    "MoveWindow",      "DestroyWindow",
                                                  "UnregisterClassA"};
 
-// A window that cannot be destroyed after a creation error is lost to the test (its handle
-// is never returned) and keeps the class registered, so that row comes last in the table
-// and this table has a test binary of its own.
+// A window that cannot be destroyed after a creation error is never handed back and keeps
+// the class registered; the fixture finds it among the windows created and removes it.
 const ShellFailureRow ShellFailureRows[] = {
     {"NoFailure", {}, true, {}, ShellFunctions, 1},
     {"RegisterClassExA",
@@ -109,12 +108,19 @@ class ShellFailureTest : public testing::TestWithParam<ShellFailureRow> {
 protected:
     void SetUp() override { TakePendingQuitCodes(); }
     void TearDown() override {
-        // What a failed clean-up left behind, so that the next row starts afresh.
-        if (g_mainWindow != nullptr) {
-            DestroyWindow(g_mainWindow);
-            g_mainWindow = nullptr;
+        // What a failed clean-up left behind, so that every row starts afresh, in any order.
+        // A failure still injected must not fail this clean-up too.
+        const std::vector<HWND> created = Testing::WindowsCreated();
+        Testing::Reset();
+        for (HWND window : created) {
+            if (IsWindow(window)) {
+                EXPECT_TRUE(DestroyWindow(window));
+            }
         }
-        UnregisterClassA("Morvane's Main Window Class", TestInstance());
+        g_mainWindow = nullptr;
+        if (!UnregisterClassA("Morvane's Main Window Class", TestInstance())) {
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CLASS_DOES_NOT_EXIST)) << "the class stays registered";
+        }
         TakePendingQuitCodes();
     }
 };
