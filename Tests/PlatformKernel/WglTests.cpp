@@ -307,14 +307,23 @@ TEST_F(WglTest, InjectedFailuresGiveTheFailureResultAndCode) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
     EXPECT_EQ(wglGetCurrentContext(), nullptr);
     ASSERT_TRUE(wglMakeCurrent(m_deviceContext, m_context));
+    // Each code is cleared first, so that only the failed call can have set it.
+    SetLastError(ERROR_SUCCESS);
     Testing::FailNextCall("wglGetProcAddress", ERROR_PROC_NOT_FOUND);
     EXPECT_EQ(wglGetProcAddress("glGenBuffers"), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PROC_NOT_FOUND));
+    SetLastError(ERROR_SUCCESS);
     Testing::FailNextCall("SwapBuffers", ERROR_INVALID_HANDLE);
     EXPECT_FALSE(SwapBuffers(m_deviceContext));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    SetLastError(ERROR_SUCCESS);
     Testing::FailNextCall("ReleaseDC", ERROR_DC_NOT_FOUND);
     EXPECT_EQ(ReleaseDC(m_window, m_deviceContext), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DC_NOT_FOUND));
+    SetLastError(ERROR_SUCCESS);
     Testing::FailNextCall("wglDeleteContext", ERROR_INVALID_HANDLE);
     EXPECT_FALSE(wglDeleteContext(m_context));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
     EXPECT_EQ(wglGetCurrentContext(), m_context) << "the failed delete did nothing";
 }
 
