@@ -33,6 +33,7 @@ constexpr double NormalLengthAtLeast = 1e-6;
 constexpr float PositionTolerance = 1e-6f;
 
 void ExpectEveryTriangleFacesAwayFrom(const MeshData& mesh, const Point& inside) {
+    ASSERT_GE(mesh.indices.size(), 3u) << "the mesh has no triangle";
     for (size_t triangle = 0; triangle < mesh.indices.size() / 3; ++triangle) {
         const Point normal = FaceNormal(mesh, triangle);
         ASSERT_GT(Length(normal), NormalLengthAtLeast) << "triangle " << triangle << " is degenerate";
@@ -42,12 +43,14 @@ void ExpectEveryTriangleFacesAwayFrom(const MeshData& mesh, const Point& inside)
 }
 
 void ExpectEveryIndexNamesAVertex(const MeshData& mesh) {
+    ASSERT_FALSE(mesh.indices.empty());
     for (size_t i = 0; i < mesh.indices.size(); ++i) {
         EXPECT_LT(mesh.indices[i], mesh.vertices.size()) << "index " << i;
     }
 }
 
 void ExpectVerticesAtRadius(const MeshData& mesh, float radius) {
+    ASSERT_FALSE(mesh.vertices.empty());
     for (size_t i = 0; i < mesh.vertices.size(); ++i) {
         EXPECT_NEAR(Length(PositionOf(mesh.vertices[i])), radius, 1e-6 * radius) << "vertex " << i;
     }
@@ -75,6 +78,7 @@ TEST_P(ShippedMeshTest, EveryTriangleFrontFacesOutward) {
         ExpectEveryTriangleFacesAwayFrom(mesh, MeanPosition(mesh));
         return;
     }
+    ASSERT_GE(mesh.indices.size(), 3u) << "the mesh has no triangle";
     for (size_t triangle = 0; triangle < mesh.indices.size() / 3; ++triangle) {
         const Point normal = FaceNormal(mesh, triangle);
         EXPECT_GT(normal.y, NormalLengthAtLeast) << "triangle " << triangle << " does not face up";
@@ -152,6 +156,7 @@ TEST_P(SphereGeneratorTest, EveryTriangleFacesAwayFromTheCentre) {
 // overlaps, and neighbours agree on which side is the front.
 TEST_P(SphereGeneratorTest, SurfaceIsClosedAndConsistentlyWound) {
     const MeshData mesh = Generate();
+    ASSERT_GE(mesh.indices.size(), 3u) << "the mesh has no triangle";
     std::map<std::pair<uint32_t, uint32_t>, int> directedEdges;
     for (size_t triangle = 0; triangle < mesh.indices.size() / 3; ++triangle) {
         for (size_t corner = 0; corner < 3; ++corner) {
@@ -177,7 +182,9 @@ TEST(SphereGeneratorColour, EveryVertexTakesTheColourAsBytes) {
     sphere.colour[1] = 0.5f;
     sphere.colour[2] = 0.0f;
     sphere.colour[3] = 0.25f;
-    for (const MeshVertex& vertex : GenerateSphere(sphere).vertices) {
+    const MeshData mesh = GenerateSphere(sphere);
+    ASSERT_FALSE(mesh.vertices.empty());
+    for (const MeshVertex& vertex : mesh.vertices) {
         EXPECT_EQ(vertex.red, 255);
         EXPECT_EQ(vertex.green, 128);
         EXPECT_EQ(vertex.blue, 0);
