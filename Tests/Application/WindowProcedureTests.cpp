@@ -20,16 +20,18 @@ struct ProcedureRow {
     int answer;  // the answer to the quit confirmation, or NoBox when none may appear
     std::vector<WPARAM> quitCodes;
     bool windowDestroyed;
+    LRESULT result;  // what the procedure returns: its own answer, or the default procedure's
 };
 
+// The default procedure answers each of these messages with 0, on Windows as in our layer.
 const ProcedureRow ProcedureRows[] = {
-    {"EscCharacterConfirmed", WM_CHAR, 27, IDYES, {1}, false},
-    {"EscCharacterDeclined", WM_CHAR, 27, IDNO, {}, false},
-    {"OtherCharacter", WM_CHAR, 'q', NoBox, {}, false},
-    {"EscKeyDown", WM_KEYDOWN, VK_ESCAPE, NoBox, {}, false},
-    {"EscKeyUp", WM_KEYUP, VK_ESCAPE, NoBox, {}, false},
+    {"EscCharacterConfirmed", WM_CHAR, 27, IDYES, {1}, false, 0},
+    {"EscCharacterDeclined", WM_CHAR, 27, IDNO, {}, false, 0},
+    {"OtherCharacter", WM_CHAR, 'q', NoBox, {}, false, 0},
+    {"EscKeyDown", WM_KEYDOWN, VK_ESCAPE, NoBox, {}, false, 0},
+    {"EscKeyUp", WM_KEYUP, VK_ESCAPE, NoBox, {}, false, 0},
     // The default procedure destroys the window; its WM_NCDESTROY posts 0.
-    {"Close", WM_CLOSE, 0, NoBox, {0}, true},
+    {"Close", WM_CLOSE, 0, NoBox, {0}, true, 0},
 };
 
 class WindowProcedureTest : public MainWindowTest, public testing::WithParamInterface<ProcedureRow> {};
@@ -43,9 +45,7 @@ TEST_P(WindowProcedureTest, HandlesTheMessage) {
 
     const LRESULT result = MainWindowProcedure(window, row.message, row.wParam, 0);
 
-    if (row.answer == IDYES) {
-        EXPECT_EQ(result, 0);
-    }
+    EXPECT_EQ(result, row.result);
     const std::vector<Testing::MessageBoxRecord>& shown = Testing::MessageBoxesShown();
     if (row.answer == NoBox) {
         EXPECT_TRUE(shown.empty());
