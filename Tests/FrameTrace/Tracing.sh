@@ -73,14 +73,14 @@ agree_with_asset_builder() {
 
 # apitrace leaks follows only buffers, textures, frame and render buffers (the checker
 # follows programs, shaders and vertex arrays too); whatever it reports fails the scenario.
-# It is a Python script of apitrace's: without Python it cannot run, which is said.
+# It is a Python script of apitrace's (the package brings Python): a leaks check that cannot
+# run checks nothing, so that fails the scenario too.
 check_leaks_report() {
     local trace=$1 report status
     report=$(apitrace leaks "$trace" 2>&1)
     status=$?
     if [ $status -ne 0 ] && ! grep -q 'was not destroyed' <<<"$report"; then
-        e2e_step "apitrace leaks could not run (exit code $status): $report"
-        return
+        e2e_fail "apitrace leaks could not run (exit code $status): $report"
     fi
     [ -z "$report" ] || e2e_fail "apitrace leaks reports: $report"
     e2e_step "apitrace leaks reports nothing"
