@@ -9,7 +9,12 @@ e2e_init "$@"
 
 start_scene SceneLayout
 SHOT=$(picture_path first-frame)
+# The scene counts as shown once the top 250 rows are the clear's black alone; the picture
+# of the client area must be all of it, and opaque.
 shoot_scene "$SHOT"
+[ "$(identify -format '%w %h %[opaque]' "$SHOT")" = "800 600 true" ] ||
+    e2e_fail "the picture is $(identify -format '%w by %h, opaque: %[opaque]' "$SHOT"); see $SHOT"
+e2e_step "the client area is 800 by 600 and opaque, its top 250 rows black"
 
 # The first and the last pixel that a span from lo to hi covers: those whose centres lie in it.
 first_pixel() { awk -v v="$1" 'BEGIN { i = int(v - 0.5); if (i < v - 0.5) i++; print i }'; }
