@@ -3,6 +3,8 @@
 // On Windows it is the real thing: <windows.h>, <GL/gl.h> and <GL/glu.h>.
 // Elsewhere it declares the subset of Win32, GDI and WGL that the game uses, implemented
 // by our own layer in Platform/ over X11, GLX and POSIX, and includes the system's GL headers.
+// Either way, what the game uses of OpenGL beyond 1.1 comes from our own
+// Platform/OpenGlDeclarations.h, since the Windows SDK has no <GL/glext.h>.
 #pragma once
 
 #if defined(_WIN32)
@@ -16,8 +18,9 @@
 #include <windows.h>
 #include <GL/gl.h>
 #include <GL/glu.h>
-#include <GL/glext.h>
 #include <stdio.h>
+
+#include "Platform/OpenGlDeclarations.h"
 
 #else  // our Win32 subset
 
@@ -28,10 +31,11 @@
 
 // Mesa's gl.h declares glActiveTexture as a function, but the game holds its own
 // process-wide pointer of that name (looked up at run time, as on Windows).
+// GL_GLEXT_LEGACY keeps Mesa's glext.h out, as it is on Windows.
 #define glActiveTexture SystemLibraryGlActiveTexture
+#define GL_GLEXT_LEGACY
 #include <GL/gl.h>
 #include <GL/glu.h>
-#include <GL/glext.h>
 #undef glActiveTexture
 
 #define WINAPI
@@ -39,6 +43,8 @@
 #ifndef APIENTRY
 #define APIENTRY
 #endif
+
+#include "Platform/OpenGlDeclarations.h"
 
 typedef int BOOL;
 typedef unsigned char BYTE;
