@@ -204,6 +204,18 @@ hold_key() {
     e2e_step "held $1 for $HELD_SECONDS s"
 }
 
+# expect_sphere_centre <picture> <name> <x> <y> <z>: the pixel where the centre of the sphere
+# at world (x, y, z) projects is of its colour. Sets CENTRE ("<pixel x> <pixel y>"), and
+# COLUMN and ROW, the pixel.
+expect_sphere_centre() {
+    CENTRE=$(project "$3" "$4" "$5")
+    COLUMN=$(printf '%.0f' "${CENTRE% *}")
+    ROW=$(printf '%.0f' "${CENTRE#* }")
+    pixel_is "$1" "$COLUMN" "$ROW" "$2" ||
+        e2e_fail "the $2 sphere's centre ($3, $4, $5) projects to ($CENTRE), where the pixel is ($(pixel "$1" "$COLUMN" "$ROW")); see $1"
+    e2e_step "the $2 sphere's centre ($3, $4, $5) projects to ($CENTRE): $2 there"
+}
+
 # Scenario start: the program with its window, the client area and the scene on it.
 # The pictures are kept beside the test, named after the scenario and the build.
 start_scene() {

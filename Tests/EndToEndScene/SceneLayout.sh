@@ -50,12 +50,9 @@ expect_colour() {
 
 declare -A ROW_RUN
 while read -r name x y z; do
-    centre=$(project "$x" "$y" "$z")
-    column=$(printf '%.0f' "${centre% *}")
-    row=$(printf '%.0f' "${centre#* }")
-    pixel_is "$SHOT" "$column" "$row" "$name" ||
-        e2e_fail "the $name sphere's centre ($x, $y, $z) projects to ($centre), where the pixel is ($(pixel "$SHOT" "$column" "$row")); see $SHOT"
-    e2e_step "the $name sphere's centre ($x, $y, $z) projects to ($centre): $name there"
+    expect_sphere_centre "$SHOT" "$name" "$x" "$y" "$z"
+    column=$COLUMN
+    row=$ROW
     # Neighbours touch: the red sphere's right side meets the nearer blue one, and the green
     # one's right side meets the yellow one, drawn after it.
     case $name in red | green) skip=last ;; *) skip= ;; esac

@@ -72,10 +72,11 @@ stop_virtual_display() {
     GAME_XVFB_PID=
 }
 
-# A Wine prefix of the project's own under build/, made once. Mono and Gecko are left out:
-# the game needs neither, and their installers would ask on the display.
+# prepare_wine_prefix [prefix]: a Wine prefix, by default the project's own under build/,
+# made once. Mono and Gecko are left out: the game needs neither, and their installers would
+# ask on the display.
 prepare_wine_prefix() {
-    export WINEPREFIX="$GAME_ROOT/build/wine-prefix"
+    export WINEPREFIX="${1:-$GAME_ROOT/build/wine-prefix}"
     export WINEDEBUG=-all
     export WINEDLLOVERRIDES="mscoree,mshtml="
     mkdir -p "$GAME_LOG_DIR"
