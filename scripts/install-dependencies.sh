@@ -1,38 +1,66 @@
 #!/usr/bin/env bash
-# Installs, on Debian 12, every package that building, testing and running the game needs.
+# Installs, on Debian 12, the packages of the named groups that are missing:
+#   scripts/install-dependencies.sh [group...]     (no group: all of them)
+#   run        building and running the native game
+#   headless   running it without a desktop: the virtual display and the tools that drive it
+#   wine       building Game.exe with MinGW-w64 and running it under Wine
+#   test       the test command's tools: sanitizers, libFuzzer, GoogleTest, tracers, valgrind
+#   assets     the asset builder and the shader checks
+#   bench      the benchmarks
 # As root it installs what is missing; otherwise it prints the command to run and fails
 # when something is missing. When everything is there it does nothing.
 set -u
 
-PACKAGES=(
-    # Build tools and compilers: GCC for the native build, Clang 14 with its sanitizer and
-    # libFuzzer run times for the sanitize build, MinGW-w64 for Game.exe.
-    cmake ninja-build g++ clang clang-14 libclang-rt-14-dev libfuzzer-14-dev
-    g++-mingw-w64-x86-64 g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-    # Libraries: GoogleTest (its sources too, built for the Windows tests), Google Benchmark,
-    # X11 with XTest (tests type keys with it), OpenGL and GLU headers, Mesa's software
-    # renderer, and the OBJ reader of the asset builder.
-    libgtest-dev googletest libbenchmark-dev libx11-dev libxext-dev libxtst-dev
-    libgl-dev libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri libtinyobjloader-dev
-    # Running Game.exe.
-    wine wine64
-    # The virtual display, its window manager, and the tools that drive and look at the game.
-    xvfb xauth openbox xdotool wmctrl imagemagick x11-utils
-    # Checking tools: OpenGL call traces, shader compiler, memory checker.
-    apitrace apitrace-tracers glslang-tools valgrind
-)
+# The compiler, CMake, Ninja and the X11 and OpenGL development packages, with Mesa's drivers;
+# xdpyinfo (x11-utils) tells whether the X display in DISPLAY answers.
+RUN_PACKAGES=(cmake ninja-build g++ libx11-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri x11-utils)
+
+# The virtual display, its window manager, and the tools that type into the game and take
+# its picture.
+HEADLESS_PACKAGES=(xvfb openbox xdotool wmctrl imagemagick)
+
+# The MinGW-w64 cross compiler (both thread models: the posix one has std::mutex) and Wine.
+WINE_PACKAGES=(g++-mingw-w64-x86-64 g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64)
+
+# Clang 14 with its sanitizer and libFuzzer run times, GoogleTest (its sources too, built for
+# the Windows tests), XTest (tests type keys with it), OpenGL call traces, the memory checker.
+TEST_PACKAGES=(clang clang-14 libclang-rt-14-dev libfuzzer-14-dev libgtest-dev googletest
+    libxtst-dev xauth apitrace apitrace-tracers valgrind)
+
+# The OBJ reader of the asset builder, and the reference shader compiler.
+ASSETS_PACKAGES=(libtinyobjloader-dev glslang-tools)
+
+# Google Benchmark.
+BENCH_PACKAGES=(libbenchmark-dev)
+
+ALL_GROUPS=(run headless wine test assets bench)
 
 is_installed() {
     [ "$(dpkg-query -W -f='${Status}' "$1" 2>/dev/null)" = "install ok installed" ]
 }
 
+groups=("$@")
+[ ${#groups[@]} -gt 0 ] || groups=("${ALL_GROUPS[@]}")
+packages=()
+for group in "${groups[@]}"; do
+    case $group in
+        run) packages+=("${RUN_PACKAGES[@]}") ;;
+        headless) packages+=("${HEADLESS_PACKAGES[@]}") ;;
+        wine) packages+=("${WINE_PACKAGES[@]}") ;;
+        test) packages+=("${TEST_PACKAGES[@]}") ;;
+        assets) packages+=("${ASSETS_PACKAGES[@]}") ;;
+        bench) packages+=("${BENCH_PACKAGES[@]}") ;;
+        *) echo "usage: $0 [${ALL_GROUPS[*]}]... (unknown group: $group)" >&2; exit 2 ;;
+    esac
+done
+
 missing=()
-for package in "${PACKAGES[@]}"; do
+for package in "${packages[@]}"; do
     is_installed "$package" || missing+=("$package")
 done
 
 if [ ${#missing[@]} -eq 0 ]; then
-    echo "==> all ${#PACKAGES[@]} packages the project needs are installed"
+    echo "==> all ${#packages[@]} packages of ${groups[*]} are installed"
     exit 0
 fi
 
@@ -47,5 +75,4 @@ fi
 echo "==> installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 apt-get update || exit 1
-# shellcheck disable=SC2086
 apt-get install -y --no-install-recommends "${missing[@]}" || exit 1

@@ -2,30 +2,46 @@
 # Builds and runs the game from the repository's root, where data/ is:
 #   scripts/run.sh          the native program, build/linux/Game
 #   scripts/run.sh --wine   the Windows program, build/windows/Game.exe, under Wine
-# On a desktop the game simply runs. Without a usable X display it runs on a virtual one for a
-# few seconds, saves a picture of its window as build/screenshot.png, and is quit with Esc and
-# Yes in the confirmation box.
+# It installs only what that needs (scripts/install-dependencies.sh run, and wine with --wine).
+# On a desktop the game simply runs. Without a usable X display it says why, installs the
+# virtual display's packages (headless), runs the game on one for a few seconds, saves a
+# picture of its window as build/screenshot-linux.png or build/screenshot-windows.png, and
+# quits it with Esc and Yes in the confirmation box.
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 cd "$GAME_ROOT" || exit 1
 
 SECONDS_SHOWN=3
-SCREENSHOT="$GAME_ROOT/build/screenshot.png"
 
 case "${1:-}" in
-    "") PRESET=linux PROGRAM="$GAME_ROOT/build/linux/Game" LAUNCHER= ;;
-    --wine) PRESET=windows PROGRAM="$GAME_ROOT/build/windows/Game.exe" LAUNCHER=wine ;;
+    "") PRESET=linux PROGRAM="$GAME_ROOT/build/linux/Game" LAUNCHER= INSTALL_GROUPS=(run) ;;
+    --wine) PRESET=windows PROGRAM="$GAME_ROOT/build/windows/Game.exe" LAUNCHER=wine INSTALL_GROUPS=(run wine) ;;
     *) echo "usage: $0 [--wine]" >&2; exit 2 ;;
 esac
+SCREENSHOT="$GAME_ROOT/build/screenshot-$PRESET.png"
 
-bash scripts/install-dependencies.sh || exit 1
+bash scripts/install-dependencies.sh "${INSTALL_GROUPS[@]}" || exit 1
+
+# Why there is no desktop to show the game on, or nothing when there is one.
+why_no_desktop() {
+    if [ -z "${DISPLAY:-}" ]; then
+        echo "DISPLAY is not set"
+    elif ! display_is_usable; then
+        echo "DISPLAY is $DISPLAY, but no X server answers there"
+    fi
+}
+NO_DESKTOP=$(why_no_desktop)
+if [ -n "$NO_DESKTOP" ]; then
+    bash scripts/install-dependencies.sh headless || exit 1
+fi
+
 mkdir -p "$GAME_ROOT/build"
 say "building the $PRESET preset"
 cmake --preset "$PRESET" >"$GAME_ROOT/build/configure-$PRESET.log" 2>&1 ||
     { cat "$GAME_ROOT/build/configure-$PRESET.log"; die "configuring the $PRESET preset failed"; }
 cmake --build --preset "$PRESET" --target Game || die "building the game failed"
 
-if display_is_usable; then
+if [ -z "$NO_DESKTOP" ]; then
     if [ -n "$LAUNCHER" ]; then prepare_wine_prefix || exit 1; fi
     say "running $PROGRAM on $DISPLAY"
     $LAUNCHER "$PROGRAM"
@@ -35,6 +51,7 @@ if display_is_usable; then
 fi
 
 # No display to show the game on: a virtual one, driven as a player would.
+say "no desktop to show the game on ($NO_DESKTOP): running it on a virtual display"
 source "$GAME_ROOT/Tests/EndToEnd/common.sh"
 start_virtual_display
 if [ -n "$LAUNCHER" ]; then prepare_wine_prefix || exit 1; fi
