@@ -8,8 +8,10 @@
 
 namespace {
 
-// The file's vertex records are the GPU's vertices.
+// The file's vertex records are the GPU's vertices. The position starts each record, so its
+// offset is passed as nullptr.
 constexpr GLsizei VertexStride = MeshVertexRecordSize;
+static_assert(MeshVertexPositionOffset == 0, "the position's offset is passed as nullptr");
 constexpr GLuint PositionAttribute = 0;
 constexpr GLuint ColourAttribute = 1;
 
@@ -38,10 +40,7 @@ const MeshBuildStep MeshBuildSteps[] = {
     {[](MeshBuild& b) { glBindBuffer(GL_ARRAY_BUFFER, b.vertexBufferId); }, "OpenGL failed to bind the vertex buffer: "},
     {[](MeshBuild& b) { glBufferData(GL_ARRAY_BUFFER, b.vertexBytes, b.vertexRecords, GL_STATIC_DRAW); },
      "OpenGL failed to allocate the vertex buffer: "},
-    {[](MeshBuild&) {
-         glVertexAttribPointer(PositionAttribute, 3, GL_FLOAT, GL_FALSE, VertexStride,
-                               reinterpret_cast<const void*>(MeshVertexPositionOffset));
-     },
+    {[](MeshBuild&) { glVertexAttribPointer(PositionAttribute, 3, GL_FLOAT, GL_FALSE, VertexStride, nullptr); },
      "OpenGL failed to set the POSITION vertex attribute: "},
     {[](MeshBuild&) { glEnableVertexAttribArray(PositionAttribute); },
      "OpenGL failed to enable the POSITION vertex attribute: "},
