@@ -1,9 +1,11 @@
 #include "Graphics/DataFile.h"
 
 #include "Diagnostics/ErrorReporting.h"
+#include "Graphics/DataFormats.h"
 
 #include <cstdio>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -45,5 +47,17 @@ FileImage ReadDataFile(const char* path) {
         ReportError("Error reading file");
     }
     std::fclose(file);
+    return image;
+}
+
+FileImage RejectMalformedImage(FileImage image, FindImageProblem findProblem, const char* pathForReports) {
+    if (!image) {
+        return image;
+    }
+    const std::string problem = findProblem(image.bytes.get(), image.size);
+    if (!problem.empty()) {
+        ReportError(DescribeMalformedFile(pathForReports, problem));
+        return FileImage();
+    }
     return image;
 }

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 // The whole content of a data file in one heap block. The reader hands it to the step
 // that consumes it, which releases it; an empty image stands for "none".
@@ -18,3 +19,10 @@ struct FileImage {
 // A file that cannot be opened gives an empty image and no report; a short read reports
 // "Error reading file" and gives an empty image.
 FileImage ReadDataFile(const char* path);
+
+// One of the checks of Graphics/DataFormats.h: empty for a well-formed image, else the problem.
+using FindImageProblem = std::string (*)(const uint8_t* image, size_t size);
+
+// Passes a well-formed image on, and none as none. A malformed one is reported once, naming
+// `pathForReports` and the problem, and gives none, so that nothing is read from it.
+FileImage RejectMalformedImage(FileImage image, FindImageProblem findProblem, const char* pathForReports);

@@ -4,11 +4,6 @@
 
 namespace {
 
-constexpr size_t MeshHeaderSize = 8;
-constexpr uint64_t MeshVertexRecordSize = 16;
-constexpr uint64_t MeshIndexSize = 4;
-constexpr size_t MaterialUniformRecordSize = 24;
-
 // The offset just past the NUL that ends the text starting at `offset`, or 0 when the
 // image ends first (a text's end is never at offset 0).
 size_t FindEndOfText(const uint8_t* image, size_t size, size_t offset) {
@@ -27,17 +22,17 @@ std::string ByteCount(uint64_t count) {
 
 std::string FindMeshImageProblem(const uint8_t* image, size_t size) {
     if (size < MeshHeaderSize) {
-        return "it holds " + ByteCount(size) + ", but a mesh file needs at least 8 for its vertex and index counts";
+        return "it holds " + ByteCount(size) + ", but a mesh file needs at least " + std::to_string(MeshHeaderSize) +
+               " for its vertex and index counts";
     }
-    const uint32_t vertexCount = ReadLittleEndian32(image);
-    const uint32_t indexCount = ReadLittleEndian32(image + 4);
-    // 8 + 16 * (2^32 - 1) + 4 * (2^32 - 1) stays far below 2^64.
-    const uint64_t needed = MeshHeaderSize + MeshVertexRecordSize * vertexCount + MeshIndexSize * indexCount;
+    const uint32_t vertexCount = ReadLittleEndian32(image + MeshVertexCountOffset);
+    const uint32_t indexCount = ReadLittleEndian32(image + MeshIndexCountOffset);
+    const uint64_t needed = MeshImageSize(vertexCount, indexCount);
     if (size < needed) {
         return "it holds " + ByteCount(size) + ", but a mesh file with vertex count " + std::to_string(vertexCount) +
                " and index count " + std::to_string(indexCount) + " needs " + std::to_string(needed);
     }
-    const uint8_t* indices = image + MeshHeaderSize + MeshVertexRecordSize * vertexCount;
+    const uint8_t* indices = image + MeshIndicesOffset(vertexCount);
     // A loop without an early exit, which the compiler vectorises: every mesh load pays for
     // this scan, so it must cost far less than the upload it guards.
     uint32_t anyOutOfRange = 0;

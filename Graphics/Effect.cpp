@@ -6,6 +6,7 @@
 #include "Graphics/ShaderProgram.h"
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -45,13 +46,9 @@ FileImage Effect::ReadEffectFile(const char* path) {
 }
 
 FileImage Effect::ReadEffectImage(FileImage image, const char* pathForReports) {
+    image = RejectMalformedImage(std::move(image), FindEffectImageProblem, pathForReports);
     if (!image) {
         return image;
-    }
-    const std::string problem = FindEffectImageProblem(image.bytes.get(), image.size);
-    if (!problem.empty()) {
-        ReportError(DescribeMalformedFile(pathForReports, problem));
-        return FileImage();
     }
     // The check found both NULs and the byte after them inside the image.
     const char* vertexShaderPath = reinterpret_cast<const char*>(image.bytes.get());

@@ -5,6 +5,7 @@
 #include "Graphics/OpenGlExtensions.h"
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -19,15 +20,7 @@ void Material::Load(const char* path) {
 }
 
 FileImage Material::ReadMaterialImage(FileImage image, const char* pathForReports) {
-    if (!image) {
-        return image;
-    }
-    const std::string problem = FindMaterialImageProblem(image.bytes.get(), image.size);
-    if (!problem.empty()) {
-        ReportError(DescribeMalformedFile(pathForReports, problem));
-        return FileImage();
-    }
-    return image;
+    return RejectMalformedImage(std::move(image), FindMaterialImageProblem, pathForReports);
 }
 
 void Material::LoadFromImage(FileImage image) {
@@ -50,7 +43,7 @@ void Material::LoadFromImage(FileImage image) {
     // Without a program every uniform is -1. Asking OpenGL about program 0 would only leave
     // an invalid-value error behind, which the next frame's clear would report as its own.
     const GLuint program = m_effect.GetProgramId();
-    const char* name = reinterpret_cast<const char*>(records + sizeof(MaterialUniform) * m_uniformCount);
+    const char* name = reinterpret_cast<const char*>(records + MaterialUniformRecordSize * m_uniformCount);
     for (unsigned i = 0; i < m_uniformCount; ++i) {
         m_uniforms[i].location = program != 0 ? glGetUniformLocation(program, name) : -1;
         name += std::strlen(name) + 1;

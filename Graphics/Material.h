@@ -1,8 +1,10 @@
 // How an object is shaded: its Effect and the values of the effect program's named uniforms.
 #pragma once
 
+#include "Graphics/DataFormats.h"
 #include "Graphics/Effect.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -15,7 +17,11 @@ struct MaterialUniform {
     uint8_t valueCount;  // 1 to 4; any other value: never set
     uint8_t reserved1[2];
 };
-static_assert(sizeof(MaterialUniform) == 24, "a uniform must match its file record");
+static_assert(sizeof(MaterialUniform) == MaterialUniformRecordSize &&
+                  offsetof(MaterialUniform, values) == MaterialUniformValuesOffset &&
+                  offsetof(MaterialUniform, location) == MaterialUniformLocationOffset &&
+                  offsetof(MaterialUniform, valueCount) == MaterialUniformValueCountOffset,
+              "a uniform must match its file record");
 
 class Material {
 public:

@@ -8,9 +8,10 @@
 
 namespace {
 
-constexpr size_t HeaderSize = 8;
-constexpr GLsizei VertexStride = 16;
-constexpr size_t ColourOffset = 12;
+// The file's vertex records are the GPU's vertices. The position starts each record, so its
+// offset is passed as nullptr.
+constexpr GLsizei VertexStride = MeshVertexRecordSize;
+static_assert(MeshVertexPositionOffset == 0, "the position's offset is passed as nullptr");
 constexpr GLuint PositionAttribute = 0;
 constexpr GLuint ColourAttribute = 1;
 
@@ -45,7 +46,7 @@ const MeshBuildStep MeshBuildSteps[] = {
      "OpenGL failed to enable the POSITION vertex attribute: "},
     {[](MeshBuild&) {
          glVertexAttribPointer(ColourAttribute, 4, GL_UNSIGNED_BYTE, GL_TRUE, VertexStride,
-                               reinterpret_cast<const void*>(ColourOffset));
+                               reinterpret_cast<const void*>(MeshVertexColourOffset));
      },
      "OpenGL failed to set the COLOR0 vertex attribute: "},
     {[](MeshBuild&) { glEnableVertexAttribArray(ColourAttribute); },
@@ -97,18 +98,14 @@ FileImage Mesh::ReadMeshFile(const char* path) {
 }
 
 FileImage Mesh::ReadMeshImage(FileImage image, const char* pathForReports) {
+    image = RejectMalformedImage(std::move(image), FindMeshImageProblem, pathForReports);
     if (!image) {
         return image;
     }
-    const std::string problem = FindMeshImageProblem(image.bytes.get(), image.size);
-    if (!problem.empty()) {
-        ReportError(DescribeMalformedFile(pathForReports, problem));
-        return FileImage();
-    }
-    m_vertexCount = ReadLittleEndian32(image.bytes.get());
-    m_indexCount = ReadLittleEndian32(image.bytes.get() + 4);
-    m_vertexRecords = image.bytes.get() + HeaderSize;
-    m_indices = m_vertexRecords + size_t{VertexStride} * m_vertexCount;
+    m_vertexCount = ReadLittleEndian32(image.bytes.get() + MeshVertexCountOffset);
+    m_indexCount = ReadLittleEndian32(image.bytes.get() + MeshIndexCountOffset);
+    m_vertexRecords = image.bytes.get() + MeshHeaderSize;
+    m_indices = image.bytes.get() + MeshIndicesOffset(m_vertexCount);
     return image;
 }
 
@@ -120,7 +117,7 @@ bool Mesh::Create(FileImage image) {
                     0,
                     hasData ? static_cast<GLsizeiptr>(GLsizeiptr{VertexStride} * m_vertexCount) : 0,
                     hasData ? m_vertexRecords : nullptr,
-                    hasData ? static_cast<GLsizeiptr>(GLsizeiptr{4} * m_indexCount) : 0,
+                    hasData ? static_cast<GLsizeiptr>(GLsizeiptr{MeshIndexSize} * m_indexCount) : 0,
                     hasData ? m_indices : nullptr};
     const bool built = RunBuildSteps(build);
     const bool cleanedUp = CleanUpBuild(build);

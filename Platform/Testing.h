@@ -57,8 +57,8 @@ void InjectGlErrorAfter(const char* glFunction, GLenum code);
 void InjectGlErrorAfterCall(const char* glFunction, int nth, GLenum code);
 // glGetBooleanv(GL_SHADER_COMPILER) answers GL_FALSE until Reset.
 void SetShaderCompilerAvailable(bool available);
-// The wrapped OpenGL functions called since Reset (the 29 entry points, glClear and
-// glGetBooleanv), in order.
+// The wrapped OpenGL functions called since Reset (the later entry points that the game
+// loads, glClear and glGetBooleanv), in order.
 const std::vector<std::string>& GlCallsMade();
 // For every glGetError since Reset, in order: how many entries GlCallsMade held when it was
 // called. A call is followed by an error check when an entry equals its position plus one.

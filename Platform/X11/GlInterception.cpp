@@ -1,11 +1,12 @@
 // OpenGL calls pass through here on their way to Mesa, so that tests can inject errors and
-// count objects. The later entry points are wrapped by what wglGetProcAddress hands out; the
-// OpenGL 1.1 functions whose errors a test must control are defined here, which makes the
-// executable's definition win over libGL's, and reach the next definition (libGL, or a
-// tracer preloaded before it) through RTLD_NEXT. Outside test mode each wrapper is one flag
-// test and the forward.
+// count objects. The later entry points, those of the game's list, are wrapped by what
+// wglGetProcAddress hands out; the OpenGL 1.1 functions whose errors a test must control are
+// defined here, which makes the executable's definition win over libGL's, and reach the next
+// definition (libGL, or a tracer preloaded before it) through RTLD_NEXT. Outside test mode
+// each wrapper is one flag test and the forward.
 #include "Platform/X11/GlInterception.h"
 
+#include "Platform/OpenGlExtensionEntryPoints.h"
 #include "Platform/TestHooks.h"
 
 #include <dlfcn.h>
@@ -15,48 +16,17 @@
 
 namespace {
 
-#define WRAPPED_GL_ENTRY_POINTS(X)                                   \
-    X(PFNGLACTIVETEXTUREPROC, glActiveTexture)                         \
-    X(PFNGLATTACHSHADERPROC, glAttachShader)                           \
-    X(PFNGLBINDBUFFERPROC, glBindBuffer)                               \
-    X(PFNGLBINDVERTEXARRAYPROC, glBindVertexArray)                     \
-    X(PFNGLBUFFERDATAPROC, glBufferData)                               \
-    X(PFNGLCOMPILESHADERPROC, glCompileShader)                         \
-    X(PFNGLCREATEPROGRAMPROC, glCreateProgram)                         \
-    X(PFNGLCREATESHADERPROC, glCreateShader)                           \
-    X(PFNGLDELETEBUFFERSPROC, glDeleteBuffers)                         \
-    X(PFNGLDELETEPROGRAMPROC, glDeleteProgram)                         \
-    X(PFNGLDELETEVERTEXARRAYSPROC, glDeleteVertexArrays)               \
-    X(PFNGLDELETESHADERPROC, glDeleteShader)                           \
-    X(PFNGLENABLEVERTEXATTRIBARRAYPROC, glEnableVertexAttribArray)     \
-    X(PFNGLGENBUFFERSPROC, glGenBuffers)                               \
-    X(PFNGLGENVERTEXARRAYSPROC, glGenVertexArrays)                     \
-    X(PFNGLGETPROGRAMINFOLOGPROC, glGetProgramInfoLog)                 \
-    X(PFNGLGETPROGRAMIVPROC, glGetProgramiv)                           \
-    X(PFNGLGETSHADERINFOLOGPROC, glGetShaderInfoLog)                   \
-    X(PFNGLGETSHADERIVPROC, glGetShaderiv)                             \
-    X(PFNGLGETUNIFORMLOCATIONPROC, glGetUniformLocation)               \
-    X(PFNGLLINKPROGRAMPROC, glLinkProgram)                             \
-    X(PFNGLSHADERSOURCEPROC, glShaderSource)                           \
-    X(PFNGLUNIFORM1FVPROC, glUniform1fv)                               \
-    X(PFNGLUNIFORM2FVPROC, glUniform2fv)                               \
-    X(PFNGLUNIFORM3FVPROC, glUniform3fv)                               \
-    X(PFNGLUNIFORM4FVPROC, glUniform4fv)                               \
-    X(PFNGLUNIFORMMATRIX4FVPROC, glUniformMatrix4fv)                   \
-    X(PFNGLUSEPROGRAMPROC, glUseProgram)                               \
-    X(PFNGLVERTEXATTRIBPOINTERPROC, glVertexAttribPointer)
-
-// Slot numbers, named after the entry points (Slot_glBindBuffer, ...).
+// One slot for each entry point that the game loads, named after it (Slot_glBindBuffer, ...).
 enum Slot {
 #define DECLARE_SLOT(type, name) Slot_##name,
-    WRAPPED_GL_ENTRY_POINTS(DECLARE_SLOT)
+    OPENGL_EXTENSION_ENTRY_POINTS(DECLARE_SLOT)
 #undef DECLARE_SLOT
-    SlotCount
 };
+constexpr int SlotCount = OpenGlExtensionEntryPointCount;
 
 const char* const g_names[SlotCount] = {
 #define NAME_OF_SLOT(type, name) #name,
-    WRAPPED_GL_ENTRY_POINTS(NAME_OF_SLOT)
+    OPENGL_EXTENSION_ENTRY_POINTS(NAME_OF_SLOT)
 #undef NAME_OF_SLOT
 };
 
@@ -223,7 +193,7 @@ PROC WrapperOf(int slot) {
 #define WRAPPER_OF_SLOT(type, name) \
     case Slot_##name:               \
         return WrapperFor<Slot_##name, type>::Get();
-        WRAPPED_GL_ENTRY_POINTS(WRAPPER_OF_SLOT)
+        OPENGL_EXTENSION_ENTRY_POINTS(WRAPPER_OF_SLOT)
 #undef WRAPPER_OF_SLOT
     default:
         return nullptr;

@@ -2,6 +2,8 @@
 
 #include "TextLines.h"
 
+#include "Graphics/DataFormats.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -28,14 +30,14 @@ void WriteFileOrFail(const std::string& path, const ByteBlock& bytes) {
 
 MeshData DecodeMesh(const ByteBlock& image) {
     MeshData mesh;
-    const uint32_t vertexCount = ReadUnsigned32(image.data());
-    const uint32_t indexCount = ReadUnsigned32(image.data() + 4);
+    const uint32_t vertexCount = ReadLittleEndian32(image.data());
+    const uint32_t indexCount = ReadLittleEndian32(image.data() + 4);
     const uint8_t* record = image.data() + 8;
     for (uint32_t i = 0; i < vertexCount; ++i, record += 16) {
         MeshVertex vertex;
-        vertex.x = ReadFloat32(record);
-        vertex.y = ReadFloat32(record + 4);
-        vertex.z = ReadFloat32(record + 8);
+        vertex.x = ReadLittleEndianFloat32(record);
+        vertex.y = ReadLittleEndianFloat32(record + 4);
+        vertex.z = ReadLittleEndianFloat32(record + 8);
         vertex.red = record[12];
         vertex.green = record[13];
         vertex.blue = record[14];
@@ -43,7 +45,7 @@ MeshData DecodeMesh(const ByteBlock& image) {
         mesh.vertices.push_back(vertex);
     }
     for (uint32_t i = 0; i < indexCount; ++i, record += 4) {
-        mesh.indices.push_back(ReadUnsigned32(record));
+        mesh.indices.push_back(ReadLittleEndian32(record));
     }
     return mesh;
 }

@@ -28,19 +28,3 @@ void ByteWriter::WriteText(const std::string& text) {
     m_bytes.insert(m_bytes.end(), text.begin(), text.end());
     m_bytes.push_back(0);
 }
-
-uint32_t ReadUnsigned32(const uint8_t* bytes) {
-    return static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
-           (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
-}
-
-int32_t ReadSigned32(const uint8_t* bytes) {
-    return static_cast<int32_t>(ReadUnsigned32(bytes));
-}
-
-float ReadFloat32(const uint8_t* bytes) {
-    const uint32_t bits = ReadUnsigned32(bytes);
-    float value = 0.0f;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}

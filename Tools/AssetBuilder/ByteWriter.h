@@ -22,8 +22,3 @@ public:
 private:
     ByteBlock m_bytes;
 };
-
-// Reading back, for the inspector; the caller has made sure the four bytes are there.
-uint32_t ReadUnsigned32(const uint8_t* bytes);
-int32_t ReadSigned32(const uint8_t* bytes);
-float ReadFloat32(const uint8_t* bytes);

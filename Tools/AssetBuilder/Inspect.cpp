@@ -14,7 +14,6 @@ namespace {
 
 constexpr size_t ShownVertexCount = 4;
 constexpr size_t ShownTriangleCount = 4;
-constexpr size_t UniformRecordSize = 24;
 
 bool EndsWith(const std::string& text, const char* suffix) {
     const size_t length = std::strlen(suffix);
@@ -39,32 +38,33 @@ std::string TextAt(const uint8_t* image, size_t offset) {
 }
 
 void DescribeMesh(const uint8_t* image, size_t size, std::ostream& out) {
-    const uint32_t vertexCount = ReadUnsigned32(image);
-    const uint32_t indexCount = ReadUnsigned32(image + 4);
+    const uint32_t vertexCount = ReadLittleEndian32(image + MeshVertexCountOffset);
+    const uint32_t indexCount = ReadLittleEndian32(image + MeshIndexCountOffset);
     out << "  " << vertexCount << " vertices, " << indexCount << " indices (" << indexCount / 3
         << " triangles)\n";
-    const uint8_t* vertices = image + 8;
     for (size_t i = 0; i < std::min<size_t>(vertexCount, ShownVertexCount); ++i) {
-        const uint8_t* record = vertices + 16 * i;
-        out << "  vertex " << i << ": position (" << FormatFloat(ReadFloat32(record)) << ", "
-            << FormatFloat(ReadFloat32(record + 4)) << ", " << FormatFloat(ReadFloat32(record + 8)) << ") colour ("
-            << unsigned(record[12]) << ", " << unsigned(record[13]) << ", " << unsigned(record[14]) << ", "
-            << unsigned(record[15]) << ")\n";
+        const uint8_t* record = image + MeshHeaderSize + MeshVertexRecordSize * i;
+        const uint8_t* position = record + MeshVertexPositionOffset;
+        const uint8_t* colour = record + MeshVertexColourOffset;
+        out << "  vertex " << i << ": position (" << FormatFloat(ReadLittleEndianFloat32(position)) << ", "
+            << FormatFloat(ReadLittleEndianFloat32(position + Float32Size)) << ", "
+            << FormatFloat(ReadLittleEndianFloat32(position + 2 * Float32Size)) << ") colour (" << unsigned(colour[0])
+            << ", " << unsigned(colour[1]) << ", " << unsigned(colour[2]) << ", " << unsigned(colour[3]) << ")\n";
     }
     if (vertexCount > ShownVertexCount) {
         out << "  ... " << (vertexCount - ShownVertexCount) << " more vertices\n";
     }
-    const uint8_t* indices = vertices + 16 * static_cast<size_t>(vertexCount);
+    const uint8_t* indices = image + MeshIndicesOffset(vertexCount);
     const size_t shownIndexCount = std::min<size_t>(indexCount, 3 * ShownTriangleCount);
     out << "  indices:";
     for (size_t i = 0; i < shownIndexCount; ++i) {
-        out << (i % 3 == 0 && i > 0 ? " |" : "") << ' ' << ReadUnsigned32(indices + 4 * i);
+        out << (i % 3 == 0 && i > 0 ? " |" : "") << ' ' << ReadLittleEndian32(indices + MeshIndexSize * i);
     }
     if (indexCount > shownIndexCount) {
         out << " ... " << (indexCount - shownIndexCount) << " more";
     }
     out << '\n';
-    TellUnusedBytes(8 + 16 * static_cast<size_t>(vertexCount) + 4 * static_cast<size_t>(indexCount), size, out);
+    TellUnusedBytes(MeshImageSize(vertexCount, indexCount), size, out);
 }
 
 void DescribeEffect(const uint8_t* image, size_t size, std::ostream& out) {
@@ -84,14 +84,15 @@ void DescribeEffect(const uint8_t* image, size_t size, std::ostream& out) {
 }
 
 std::string DescribeUniformValues(const uint8_t* record) {
-    const uint8_t valueCount = record[21];
-    static const char* const typeNames[] = {"float", "vec2", "vec3", "vec4"};
-    if (valueCount < 1 || valueCount > 4) {
+    const uint8_t valueCount = record[MaterialUniformValueCountOffset];
+    static const char* const typeNames[MaterialUniformMaxValueCount] = {"float", "vec2", "vec3", "vec4"};
+    if (valueCount < 1 || valueCount > MaterialUniformMaxValueCount) {
         return "value count " + std::to_string(valueCount) + ", never set";
     }
     std::string text = std::string(typeNames[valueCount - 1]) + " (";
     for (uint8_t i = 0; i < valueCount; ++i) {
-        text += (i > 0 ? ", " : "") + FormatFloat(ReadFloat32(record + 4 * i));
+        text += (i > 0 ? ", " : "") +
+                FormatFloat(ReadLittleEndianFloat32(record + MaterialUniformValuesOffset + Float32Size * i));
     }
     return text + ")";
 }
@@ -103,11 +104,11 @@ void DescribeMaterial(const uint8_t* image, size_t size, std::ostream& out) {
     out << "  effect: " << effectPath << '\n'
         << "  uniforms: " << uniformCount << '\n';
     const uint8_t* records = image + countOffset + 1;
-    size_t nameOffset = countOffset + 1 + UniformRecordSize * uniformCount;
+    size_t nameOffset = countOffset + 1 + MaterialUniformRecordSize * uniformCount;
     for (unsigned i = 0; i < uniformCount; ++i) {
         const std::string name = TextAt(image, nameOffset);
         nameOffset += name.size() + 1;
-        out << "  " << name << ": " << DescribeUniformValues(records + UniformRecordSize * i) << '\n';
+        out << "  " << name << ": " << DescribeUniformValues(records + MaterialUniformRecordSize * i) << '\n';
     }
     TellUnusedBytes(nameOffset, size, out);
 }

@@ -2,10 +2,9 @@
 
 #include "TextLines.h"
 
-namespace {
+#include "Graphics/DataFormats.h"
 
-constexpr size_t MaxUniformCount = 255;  // the count is one byte
-constexpr size_t MaxUniformValueCount = 4;
+namespace {
 
 bool FindRenderState(const std::string& name, uint8_t& mask) {
     for (const RenderStateName& state : RenderStateNames) {
@@ -65,11 +64,11 @@ bool TakeRenderStates(const TextLine& line, const std::string& path, bool& seen,
 }
 
 bool TakeUniform(const TextLine& line, const std::string& path, MaterialSource& material, std::string& error) {
-    if (line.words.size() < 3 || line.words.size() > 2 + MaxUniformValueCount) {
+    if (line.words.size() < 3 || line.words.size() > 2 + MaterialUniformMaxValueCount) {
         error = DescribeLineProblem(path, line.number, "'uniform' takes a name and one to four values");
         return false;
     }
-    if (material.uniforms.size() == MaxUniformCount) {
+    if (material.uniforms.size() == MaterialMaxUniformCount) {
         error = DescribeLineProblem(path, line.number, "a material holds at most 255 uniforms");
         return false;
     }
