@@ -154,6 +154,6 @@ run_case pyramid-mesh-huge-index-count pyramid.msh 1 'The file "data/pyramid.msh
     expect_plane "expect_sphere red" "expect_sphere blue" "expect_sphere green" "expect_sphere yellow"
 run_case red-material-cut OpaqueRed.material 1 'The file "data/OpaqueRed.material" is malformed: ' \
     expect_plane "expect_no_sphere red" "expect_sphere blue" "expect_sphere green" "expect_sphere yellow"
-run_case transparent-effect-without-terminator Transparent.effect 2 'The file "data/Transparent.effect" is malformed: ' \
+run_case transparent-effect-without-terminator TransparentSphere.effect 2 'The file "data/TransparentSphere.effect" is malformed: ' \
     expect_plane "expect_sphere red" "expect_sphere blue" "expect_no_sphere green" "expect_no_sphere yellow"
 run_case fragment-shader-not-glsl Shaders/Fragment.glsl 6 'The fragment shader failed to compile:' nothing-drawn
