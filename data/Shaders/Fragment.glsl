@@ -4,7 +4,7 @@
 // above, to the left and in front, so that the spheres show their lit sides to the camera
 // and the pyramid's faces each take another brightness as it turns. What faces away from
 // the light keeps the ambient share, so that no side is lost in the black background.
-const vec3 c_TowardLight = normalize(vec3(-0.5, 1.0, 0.6));
+const vec3 c_TowardLight = normalize(vec3(-1.0, 1.0, 0.7));
 const float c_Ambient = 0.25;
 
 // The material's colour tints the vertex colour; its alpha is the opacity that the
