@@ -18,10 +18,12 @@ pixel() {
 }
 distinct_colours() { identify -format '%k' "$SCREENSHOT"; }
 
-is_red()    { [ "$1" -ge 128 ] && [ $(($2 * 2)) -lt "$1" ] && [ $(($3 * 2)) -lt "$1" ]; }
-is_blue()   { [ "$3" -ge 128 ] && [ $(($1 * 2)) -lt "$3" ] && [ $(($2 * 2)) -lt "$3" ]; }
-is_green()  { [ "$2" -ge 128 ] && [ $(($1 * 2)) -lt "$2" ] && [ $(($3 * 2)) -lt "$2" ]; }
-is_yellow() { [ "$1" -ge 128 ] && [ "$2" -ge 128 ] && [ $(($3 * 2)) -lt "$1" ] && [ $(($3 * 2)) -lt "$2" ]; }
+# The light, from the upper left, gives a sphere's centre about half its colour (the
+# transparent ones' half of it over what lies behind): a clear 80 of 255 at least.
+is_red()    { [ "$1" -ge 80 ] && [ $(($2 * 2)) -lt "$1" ] && [ $(($3 * 2)) -lt "$1" ]; }
+is_blue()   { [ "$3" -ge 80 ] && [ $(($1 * 2)) -lt "$3" ] && [ $(($2 * 2)) -lt "$3" ]; }
+is_green()  { [ "$2" -ge 80 ] && [ $(($1 * 2)) -lt "$2" ] && [ $(($3 * 2)) -lt "$2" ]; }
+is_yellow() { [ "$1" -ge 80 ] && [ "$2" -ge 80 ] && [ $(($3 * 2)) -lt "$1" ] && [ $(($3 * 2)) -lt "$2" ]; }
 is_not_black() { [ "$1" -ge 32 ] || [ "$2" -ge 32 ] || [ "$3" -ge 32 ]; }
 is_bright_white() { [ "$1" -ge 240 ] && [ "$2" -ge 240 ] && [ "$3" -ge 240 ]; }
 
@@ -154,6 +156,6 @@ run_case pyramid-mesh-huge-index-count pyramid.msh 1 'The file "data/pyramid.msh
     expect_plane "expect_sphere red" "expect_sphere blue" "expect_sphere green" "expect_sphere yellow"
 run_case red-material-cut OpaqueRed.material 1 'The file "data/OpaqueRed.material" is malformed: ' \
     expect_plane "expect_no_sphere red" "expect_sphere blue" "expect_sphere green" "expect_sphere yellow"
-run_case transparent-effect-without-terminator Transparent.effect 2 'The file "data/Transparent.effect" is malformed: ' \
+run_case transparent-effect-without-terminator TransparentSphere.effect 2 'The file "data/TransparentSphere.effect" is malformed: ' \
     expect_plane "expect_sphere red" "expect_sphere blue" "expect_no_sphere green" "expect_no_sphere yellow"
 run_case fragment-shader-not-glsl Shaders/Fragment.glsl 6 'The fragment shader failed to compile:' nothing-drawn

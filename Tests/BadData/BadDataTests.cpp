@@ -49,38 +49,41 @@ const ShippedFile ShippedFiles[] = {
     {"TransparentGreen.material", FileKind::Material},
     {"TransparentYellow.material", FileKind::Material},
     {"Opaque.effect", FileKind::Effect},
-    {"Transparent.effect", FileKind::Effect},
+    {"OpaqueSphere.effect", FileKind::Effect},
+    {"TransparentSphere.effect", FileKind::Effect},
     {"Shaders/Vertex.glsl", FileKind::VertexShader},
+    {"Shaders/SphereVertex.glsl", FileKind::VertexShader},
     {"Shaders/Fragment.glsl", FileKind::FragmentShader},
 };
 
-// The files that each object of the scene reads, in list order; every program is built from
-// the same two shader files.
+// The files that each object of the scene reads, in list order; every program shares the
+// fragment shader, the spheres' programs their own vertex shader.
 struct ObjectFiles {
     const char* mesh;
     const char* material;
     const char* effect;
+    const char* vertexShader;
 };
 
 const ObjectFiles SceneObjects[] = {
-    {"pyramid.msh", "OpaqueDefault.material", "Opaque.effect"},
-    {"plane.msh", "OpaqueDefault.material", "Opaque.effect"},
-    {"sphere.msh", "OpaqueRed.material", "Opaque.effect"},
-    {"sphere.msh", "OpaqueBlue.material", "Opaque.effect"},
-    {"sphere.msh", "TransparentGreen.material", "Transparent.effect"},
-    {"sphere.msh", "TransparentYellow.material", "Transparent.effect"},
+    {"pyramid.msh", "OpaqueDefault.material", "Opaque.effect", "Shaders/Vertex.glsl"},
+    {"plane.msh", "OpaqueDefault.material", "Opaque.effect", "Shaders/Vertex.glsl"},
+    {"sphere.msh", "OpaqueRed.material", "OpaqueSphere.effect", "Shaders/SphereVertex.glsl"},
+    {"sphere.msh", "OpaqueBlue.material", "OpaqueSphere.effect", "Shaders/SphereVertex.glsl"},
+    {"sphere.msh", "TransparentGreen.material", "TransparentSphere.effect", "Shaders/SphereVertex.glsl"},
+    {"sphere.msh", "TransparentYellow.material", "TransparentSphere.effect", "Shaders/SphereVertex.glsl"},
 };
 constexpr size_t ObjectCount = sizeof SceneObjects / sizeof SceneObjects[0];
 
 bool IsShader(FileKind kind) { return kind == FileKind::VertexShader || kind == FileKind::FragmentShader; }
 
 bool ObjectReads(size_t object, const ShippedFile& file) {
-    if (IsShader(file.kind)) {
+    if (file.kind == FileKind::FragmentShader) {
         return true;
     }
     const ObjectFiles& files = SceneObjects[object];
     const std::string path = file.path;
-    return path == files.mesh || path == files.material || path == files.effect;
+    return path == files.mesh || path == files.material || path == files.effect || path == files.vertexShader;
 }
 
 int LoadsOf(const ShippedFile& file) {

@@ -71,7 +71,7 @@ const DamagedFile DamagedFiles[] = {
     {"IndexOutOfRange", "data/pyramid.msh", PointLastIndexPastTheVertices, "index number 17"},
     {"EffectWithoutSecondNul", "data/Opaque.effect", CutBeforeSecondNul, "fragment shader path"},
     {"EffectWithoutFlags", "data/Opaque.effect", CutAfterSecondNul, "render-state byte"},
-    {"MaterialWithShortRecord", "data/OpaqueRed.material", CutInsideTheFirstRecord, "needs 44"},
+    {"MaterialWithShortRecord", "data/OpaqueRed.material", CutInsideTheFirstRecord, "needs 50"},
     {"MaterialNameWithoutNul", "data/OpaqueRed.material", CutTheLastNameNul, "name of uniform 1"},
 };
 
@@ -113,9 +113,10 @@ const ShippedSummary ShippedSummaries[] = {
     {"data/plane.msh", "vertex 0: position (-10, 0, -10)"},
     {"data/sphere.msh", "482 vertices, 2880 indices (960 triangles)"},
     {"data/Opaque.effect", "render states: 0x0E DepthTesting DepthWriting FaceCulling"},
-    {"data/Transparent.effect", "render states: 0x03 AlphaBlending DepthTesting"},
+    {"data/OpaqueSphere.effect", "vertex shader: data/Shaders/SphereVertex.glsl"},
+    {"data/TransparentSphere.effect", "render states: 0x0B AlphaBlending DepthTesting FaceCulling"},
     {"data/OpaqueDefault.material", "g_Color: vec4 (1, 1, 1, 1)"},
-    {"data/TransparentGreen.material", "effect: data/Transparent.effect"},
+    {"data/TransparentGreen.material", "effect: data/TransparentSphere.effect"},
     {"data/TransparentYellow.material", "g_Color: vec4 (1, 1, 0, 0.5)"},
 };
 
@@ -185,7 +186,7 @@ TEST(BuildCommand, TwoRunsWriteTheSameBytes) {
         EXPECT_EQ(ReadFileOrFail(entry.path().string()), ReadFileOrFail(scratch + "/second/" + name)) << name;
         ++compared;
     }
-    EXPECT_EQ(compared, 10u);
+    EXPECT_EQ(compared, 11u);
 }
 
 }  // namespace

@@ -242,7 +242,7 @@ TEST(ShippedData, EveryPathInsideNamesAShippedFile) {
         }
     }
     EXPECT_EQ(materials, 5u);
-    EXPECT_EQ(effects, 2u);
+    EXPECT_EQ(effects, 3u);
 }
 
 TEST(ShippedData, TheScenesFilesAreAllThere) {

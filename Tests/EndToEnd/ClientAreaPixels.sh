@@ -20,10 +20,12 @@ pixel() {
 # 335, 465 and 595, each sphere some 65 pixels in radius. The far edge of the plane runs
 # between rows 320 and 410 there, so a sphere's pixel on row 320 lies before the black
 # background and on row 410 before the plane.
-is_red()    { [ "$1" -ge 128 ] && [ $(($2 * 2)) -lt "$1" ] && [ $(($3 * 2)) -lt "$1" ]; }
-is_blue()   { [ "$3" -ge 128 ] && [ $(($1 * 2)) -lt "$3" ] && [ $(($2 * 2)) -lt "$3" ]; }
-is_green()  { [ "$2" -ge 128 ] && [ $(($1 * 2)) -lt "$2" ] && [ $(($3 * 2)) -lt "$2" ]; }
-is_yellow() { [ "$1" -ge 128 ] && [ "$2" -ge 128 ] && [ $(($3 * 2)) -lt "$1" ] && [ $(($3 * 2)) -lt "$2" ]; }
+# The light, from the upper left, gives a sphere's centre about half its colour (the
+# transparent ones' half of it over what lies behind): a clear 80 of 255 at least.
+is_red()    { [ "$1" -ge 80 ] && [ $(($2 * 2)) -lt "$1" ] && [ $(($3 * 2)) -lt "$1" ]; }
+is_blue()   { [ "$3" -ge 80 ] && [ $(($1 * 2)) -lt "$3" ] && [ $(($2 * 2)) -lt "$3" ]; }
+is_green()  { [ "$2" -ge 80 ] && [ $(($1 * 2)) -lt "$2" ] && [ $(($3 * 2)) -lt "$2" ]; }
+is_yellow() { [ "$1" -ge 80 ] && [ "$2" -ge 80 ] && [ $(($3 * 2)) -lt "$1" ] && [ $(($3 * 2)) -lt "$2" ]; }
 is_not_black() { [ "$1" -ge 32 ] || [ "$2" -ge 32 ] || [ "$3" -ge 32 ]; }
 
 # Two pixels differ clearly when a channel differs by more than $3.

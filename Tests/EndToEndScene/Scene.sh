@@ -19,6 +19,26 @@ function pixelX(u) { return (e0() * u + 1) / 2 * 800 }
 function pixelY(v) { return (1 - e5() * v) / 2 * 600 }
 function slopeOfPixelX(x) { return (x / 800 * 2 - 1) / e0() }
 function slopeOfPixelY(y) { return (1 - y / 600 * 2) / e5() }
+# The light, as the fragment shader has it: from one direction in world space, toward
+# (-1, 1, 0.7), with a quarter of every colour kept on the side away from it. The camera
+# never turns, so view space and world space share their directions.
+function lightShare(nx, ny, nz,    d) {
+    d = (-nx + ny + 0.7 * nz) / sqrt(1 + 1 + 0.49) / sqrt(nx * nx + ny * ny + nz * nz)
+    return 0.25 + 0.75 * (d > 0 ? d : 0)
+}
+# The light share where the ray through the centre of pixel (column, row) first meets the
+# sphere of radius 1 at view-space (a, b, c); -1 when it misses.
+function sphereLightShare(a, b, c, column, row,    u, v, qa, qb, qc, d, t) {
+    u = slopeOfPixelX(column + 0.5); v = slopeOfPixelY(row + 0.5)
+    qa = u * u + v * v + 1
+    qb = -2 * (u * a + v * b - c)
+    qc = a * a + b * b + c * c - 1
+    d = qb * qb - 4 * qa * qc
+    if (d < 0)
+        return -1
+    t = (-qb - sqrt(d)) / (2 * qa)
+    return lightShare(t * u - a, t * v - b, -t - c)
+}
 # The two slopes t (x/-z, or y/-z) at which a ray (t in the scanned direction, s fixed in the
 # other) grazes the sphere of radius r at view-space (a, b, c), a along the scanned
 # direction, b along the fixed one; sets lo and hi, returns 0 when the ray misses.
@@ -40,6 +60,13 @@ function grazing(a, b, c, r, s,    k, qa, qb, qc, d) {
 project() {
     awk -v x="$1" -v y="$2" -v z="$3" -v cz="${4:-10}" "$SCENE_AWK_PROJECTION"'
         BEGIN { d = cz - z; printf "%.1f %.1f\n", pixelX(x / d), pixelY(y / d) }'
+}
+
+# sphere_light_share <x> <y> <z> <column> <row> [camera z]: the share of its colour that the
+# light gives the sphere at world (x, y, z) in that pixel, or -1 when the pixel misses it.
+sphere_light_share() {
+    awk -v x="$1" -v y="$2" -v z="$3" -v column="$4" -v row="$5" -v cz="${6:-10}" "$SCENE_AWK_PROJECTION"'
+        BEGIN { printf "%.4f\n", sphereLightShare(x, y, z - cz, column, row) }'
 }
 
 # sphere_row_edges <x> <y> <z> <pixel row> [camera z]: "<left> <right>", the columns where
@@ -75,14 +102,16 @@ sphere_height() {
         function absolute(v) { return v < 0 ? -v : v }'
 }
 
-# Colour classes of the scene's pixels, 0 to 255 a channel.
+# Colour classes of the scene's pixels, 0 to 255 a channel. The light keeps a quarter of
+# every colour where it does not reach: 64 of the opaque spheres' 255, 32 of the
+# transparent ones' over the black background.
 SCENE_AWK_CLASSES='
 function absolute(v) { return v < 0 ? -v : v }
 function inClass(name, r, g, b) {
-    if (name == "red") return r >= 240 && g <= 15 && b <= 15
-    if (name == "blue") return b >= 240 && r <= 15 && g <= 15
-    if (name == "green") return g >= 100 && g > r + 50 && g > b + 50
-    if (name == "yellow") return r >= 100 && g >= 100 && b < r - 50 && b < g - 50 && absolute(r - g) < 50
+    if (name == "red") return r >= 48 && g <= 15 && b <= 15
+    if (name == "blue") return b >= 48 && r <= 15 && g <= 15
+    if (name == "green") return g >= 24 && g > r + 16 && g > b + 16
+    if (name == "yellow") return r >= 24 && g >= 24 && b < r - 16 && b < g - 16 && absolute(r - g) < 30
     if (name == "black") return r < 8 && g < 8 && b < 8
     if (name == "plane") return r >= 40 && g >= 40 && b >= 40 && r <= 140 && g <= 140 && b <= 140 && \
         absolute(r - g) < 30 && absolute(g - b) < 30 && absolute(r - b) < 30
@@ -127,17 +156,24 @@ pixel_is() {
     pixel "$1" "$2" "$3" | awk -v class="$4" "$SCENE_AWK_CLASSES"'{ exit !inClass(class, $1, $2, $3) }'
 }
 
-# class_box <picture> <class>: "<left> <top> <right> <bottom>" of all the pixels of a pure
-# colour class (red or blue), or "none".
+# class_box <picture> <class>: "<left> <top> <right> <bottom>" of all the pixels of an
+# opaque sphere's colour class (red or blue, as inClass has them: its own channel at least
+# 48, the other two at most 15), or "none".
 class_box() {
-    local colour
+    local own others channel masks
     case $2 in
-        red) colour='rgb(255,0,0)' ;;
-        blue) colour='rgb(0,0,255)' ;;
+        red) own=R others="G B" ;;
+        blue) own=B others="R G" ;;
         *) e2e_fail "class_box knows only red and blue, not $2" ;;
     esac
-    convert "$1" -fuzz 6% -fill black +opaque "$colour" -fill white -opaque "$colour" \
-        -format '%@' info: | awk -F'[x+]' '$1 == 0 || $2 == 0 { print "none"; next }
+    # One mask for each channel, white where it passes (above 47.5 of 255, or below 15.5);
+    # their minimum is white where all three pass.
+    masks=(\( -clone 0 -channel "$own" -separate +channel -threshold 18.63% \))
+    for channel in $others; do
+        masks+=(\( -clone 0 -channel "$channel" -separate +channel -negate -threshold 93.92% \))
+    done
+    convert "$1" "${masks[@]}" -delete 0 -evaluate-sequence min -format '%@' info: |
+        awk -F'[x+]' '$1 == 0 || $2 == 0 { print "none"; next }
             { print $3, $4, $3 + $1 - 1, $4 + $2 - 1 }'
 }
 

@@ -1,5 +1,8 @@
 #version 330
 
+// For surfaces made of flat faces (the pyramid, the plane): the fragment shader finds each
+// face's normal from the world position, so the mesh needs no normals.
+
 // The game stores its matrices row by row for column vectors and sends them unchanged,
 // so each one arrives here transposed: apply it with the vector on the left.
 uniform mat4 g_Local_To_World;
@@ -12,6 +15,8 @@ layout(location = 0) in vec3 i_Position;
 layout(location = 1) in vec4 i_Color;
 
 out vec4 v_Color;
+out vec3 v_WorldPosition;
+out vec3 v_WorldNormal;
 
 void main()
 {
@@ -19,4 +24,7 @@ void main()
     vec4 viewPosition = worldPosition * g_World_To_View;
     gl_Position = viewPosition * g_View_To_Screen;
     v_Color = i_Color;
+    v_WorldPosition = worldPosition.xyz;
+    // No smooth normal: zero tells the fragment shader to use the face's own.
+    v_WorldNormal = vec3(0.0);
 }
