@@ -10,10 +10,13 @@ PACKAGES=(
     cmake ninja-build g++ clang clang-14 libclang-rt-14-dev libfuzzer-14-dev
     g++-mingw-w64-x86-64 g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
     # Libraries: GoogleTest (its sources too, built for the Windows tests), Google Benchmark,
-    # X11 with XTest (tests type keys with it), OpenGL and GLU headers, Mesa's software
-    # renderer, and the OBJ reader of the asset builder.
+    # X11 with XTest (tests type keys with it), OpenGL and GLU headers, and Mesa's software
+    # renderer.
     libgtest-dev googletest libbenchmark-dev libx11-dev libxext-dev libxtst-dev
-    libgl-dev libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri libtinyobjloader-dev
+    libgl-dev libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri
+    # The asset builder: assimp reads the models that exporters write, glslang compiles the
+    # shaders that materials are checked against.
+    libassimp-dev glslang-dev
     # Running Game.exe.
     wine wine64
     # The virtual display, its window manager, and the tools that drive and look at the game.

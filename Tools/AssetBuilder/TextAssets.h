@@ -34,16 +34,20 @@ struct EffectSource {
     std::string vertexShaderPath;
     std::string fragmentShaderPath;
     uint8_t renderStates = 0;
+    int vertexLine = 0;  // where the shaders are named, for problems found in them
+    int fragmentLine = 0;
 };
 
 struct MaterialUniformSource {
     std::string name;
     float values[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     uint8_t valueCount = 0;
+    int line = 0;
 };
 
 struct MaterialSource {
     std::string effectPath;
+    int effectLine = 0;
     std::vector<MaterialUniformSource> uniforms;
 };
 
@@ -54,6 +58,10 @@ bool ParseMaterialSource(const std::string& text, const std::string& path, Mater
 
 ByteBlock EncodeEffect(const EffectSource& effect);
 ByteBlock EncodeMaterial(const MaterialSource& material);
+
+// Back from images that passed the game's checks; the lines are 0.
+EffectSource DecodeEffectImage(const uint8_t* image);
+MaterialSource DecodeMaterialImage(const uint8_t* image);
 
 // "DepthTesting DepthWriting", or "none".
 std::string NameRenderStates(uint8_t renderStates);
