@@ -52,7 +52,8 @@ const ModelFixture ModelFixtures[] = {
     {"lost-library.obj", 2, View::FromAbove, {0.0f, 0.0f, 0.0f}, {51, 102, 153}},
     // Near the red corner, 5% of the way to the blue one.
     {"coloured-square.gltf", 2, View::FromAbove, {-0.9f, 0.0f, 0.9f}, {242, 0, 13}},
-    // Its node lifts it by 2; the material's base colour.
+    // Its node mirrors it and lifts it by 2; the front still faces +z. The material's base
+    // colour.
     {"moved-triangle.glb", 1, View::FromTheFront, {0.0f, 2.5f, 0.0f}, {255, 128, 0}},
     {"green-quad.fbx", 2, View::FromAbove, {0.0f, 0.0f, 0.0f}, {0, 204, 0}},
     // Written z up: the ridge comes out on y, the first face towards +z.

@@ -170,12 +170,12 @@ const ObjCase ObjCases[] = {
      ":4: '3/1/1/1' is not a face corner (vertex, vertex/texture, vertex//normal or vertex/texture/normal)"},
     {"FaceOfTwoCorners", "v 0 0 0 1 1 1\nv 1 0 0 1 1 1\nf 1 2\n", ":3: 'f' takes three or more corners"},
     {"Line", "v 0 0 0 1 1 1\nv 1 0 0 1 1 1\nv 0 1 0 1 1 1\nl 1 2\n",
-     ": mesh 'defaultobject', face 1: a line or a point, which the game cannot draw"},
+     ": mesh 1, face 1: a line or a point, which the game cannot draw"},
     // Corner 2 points inward, so the fan's first triangle (1 2 3) faces the other way.
     {"ConcaveQuad", "v 0 0 0 1 1 1\nv 1 1 0 1 1 1\nv 2 0 0 1 1 1\nv 1 3 0 1 1 1\nf 1 2 3 4\n",
-     ": mesh 'defaultobject', face 1: the polygon is not convex; let the exporter triangulate it"},
+     ": mesh 1, face 1: the polygon is not convex; let the exporter triangulate it"},
     {"NoColourAnywhere", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n",
-     ": mesh 'defaultobject' has no vertex colours and its material gives no colour; name one in @/mesh.import.txt "
+     ": mesh 1 has no vertex colours and its material gives no colour; name one in @/mesh.import.txt "
      "as: default-colour red green blue"},
 };
 

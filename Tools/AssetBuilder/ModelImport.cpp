@@ -24,8 +24,10 @@ const FormatName FormatNames[] = {
     {".fbx", "FBX"},           {".dae", "COLLADA"},   {".ply", "PLY"},
 };
 
-// The name assimp gives the material it makes up for faces that have none.
+// The names assimp gives what it makes up: the material of faces that have none, the mesh
+// of an OBJ file without "o" or "g" lines.
 constexpr const char* MadeUpMaterialName = "DefaultMaterial";
+constexpr const char* MadeUpMeshName = "defaultobject";
 
 struct ImportSettings {
     bool hasDefaultColour = false;
@@ -39,7 +41,9 @@ struct MeshContext {
     const aiMesh& mesh;
     std::string element;  // "mesh 'Cube'", to name it in problems
     aiMatrix4x4 placement;
-    const float* uniformColour;  // none when the vertices carry their colours
+    bool mirrored;            // the placement turns the corners' order round
+    bool hasUniformColour;    // false when the vertices carry their colours
+    float uniformColour[4];
 };
 
 using VertexKey = std::array<uint8_t, 16>;
@@ -117,8 +121,8 @@ bool FindMaterialColour(const aiMaterial& material, const ObjMaterialColours* ob
 }
 
 std::string NameElement(const aiMesh& mesh, unsigned meshIndex) {
-    return mesh.mName.length > 0 ? "mesh '" + std::string(mesh.mName.C_Str()) + "'"
-                                 : "mesh " + std::to_string(meshIndex + 1);
+    const std::string name = mesh.mName.C_Str();
+    return name.empty() || name == MadeUpMeshName ? "mesh " + std::to_string(meshIndex + 1) : "mesh '" + name + "'";
 }
 
 bool CheckVertexColours(const MeshContext& context, std::string& error) {
@@ -142,7 +146,7 @@ MeshVertex MakeVertex(const MeshContext& context, unsigned index) {
     vertex.y = position.y;
     vertex.z = position.z;
     float colour[4];
-    if (context.uniformColour) {
+    if (context.hasUniformColour) {
         std::memcpy(colour, context.uniformColour, sizeof colour);
     } else {
         const aiColor4D& c = context.mesh.mColors[0][index];
@@ -211,14 +215,14 @@ bool AddFace(const MeshContext& context, unsigned faceIndex, MeshBuilder& builde
         error = NameFace(context, faceIndex) + ": the polygon is not convex; let the exporter triangulate it";
         return false;
     }
-    // A mirroring placement turns the corners' order round; swapping two keeps the front.
-    const bool mirrored = context.placement.Determinant() < 0.0f;
+    // Under a mirroring placement, swapping two corners keeps the front where it was.
+    const bool swap = context.mirrored;
     const uint32_t first = AddVertex(MakeVertex(context, face.mIndices[0]), builder);
     for (unsigned i = 1; i + 1 < face.mNumIndices; ++i) {
         const uint32_t second = AddVertex(MakeVertex(context, face.mIndices[i]), builder);
         const uint32_t third = AddVertex(MakeVertex(context, face.mIndices[i + 1]), builder);
         builder.mesh.indices.insert(builder.mesh.indices.end(),
-                                    {first, mirrored ? third : second, mirrored ? second : third});
+                                    {first, swap ? third : second, swap ? second : third});
     }
     return true;
 }
@@ -230,32 +234,36 @@ struct SceneContext {
     const ObjMaterialColours* objColours;  // for an OBJ: what its libraries give
 };
 
-bool ChooseUniformColour(const SceneContext& scene, const aiMesh& mesh, const std::string& element,
-                         float (&colour)[4], const float*& uniformColour, std::string& error) {
-    uniformColour = nullptr;
-    if (mesh.HasVertexColors(0)) {
-        return true;
+const aiMaterial* MaterialOf(const aiScene& scene, const aiMesh& mesh) {
+    return mesh.mMaterialIndex < scene.mNumMaterials ? scene.mMaterials[mesh.mMaterialIndex] : nullptr;
+}
+
+// The mesh's vertex colours, else its material's colour, else the default colour.
+bool ChooseColours(const SceneContext& scene, MeshContext& context, std::string& error) {
+    context.hasUniformColour = !context.mesh.HasVertexColors(0);
+    if (!context.hasUniformColour) {
+        return CheckVertexColours(context, error);
     }
-    uniformColour = colour;
-    if (FindMaterialColour(*scene.scene.mMaterials[mesh.mMaterialIndex], scene.objColours, colour)) {
+    const aiMaterial* material = MaterialOf(scene.scene, context.mesh);
+    if (material && FindMaterialColour(*material, scene.objColours, context.uniformColour)) {
         return true;
     }
     if (scene.settings.hasDefaultColour) {
-        std::memcpy(colour, scene.settings.defaultColour, sizeof colour);
+        std::memcpy(context.uniformColour, scene.settings.defaultColour, sizeof context.uniformColour);
         return true;
     }
-    error = scene.path + ": " + element + " has no vertex colours and its material gives no colour; name one in " +
-            scene.settings.path + " as: default-colour red green blue";
+    error = scene.path + ": " + context.element +
+            " has no vertex colours and its material gives no colour; name one in " + scene.settings.path +
+            " as: default-colour red green blue";
     return false;
 }
 
 bool AddMesh(const SceneContext& scene, unsigned meshIndex, const aiMatrix4x4& placement, MeshBuilder& builder,
              std::string& error) {
     const aiMesh& source = *scene.scene.mMeshes[meshIndex];
-    float colour[4];
-    MeshContext context = {scene.path, source, NameElement(source, meshIndex), placement, nullptr};
-    if (!ChooseUniformColour(scene, source, context.element, colour, context.uniformColour, error) ||
-        (!context.uniformColour && !CheckVertexColours(context, error))) {
+    MeshContext context = {scene.path, source, NameElement(source, meshIndex), placement,
+                           placement.Determinant() < 0.0f, false, {}};
+    if (!ChooseColours(scene, context, error)) {
         return false;
     }
     for (unsigned face = 0; face < source.mNumFaces; ++face) {

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 # Writes the two glTF 2.0 fixtures, whose buffers are binary: coloured-square.gltf (one
 # square with COLOR_0, its buffer embedded as base64) and moved-triangle.glb (one triangle
-# without vertex colours under a node that moves it up by 2, coloured by its material's
-# baseColorFactor). Run it here after changing it: python3 write-gltf.py
+# without vertex colours under a node that mirrors it in x and moves it up by 2, coloured
+# by its material's baseColorFactor). Run it here after changing it: python3 write-gltf.py
 import base64, json, struct
 
 
@@ -51,7 +51,7 @@ def moved_triangle():
         "asset": {"version": "2.0"},
         "scene": 0,
         "scenes": [{"nodes": [0]}],
-        "nodes": [{"name": "Lifted", "translation": [0, 2, 0], "mesh": 0}],
+        "nodes": [{"name": "Lifted", "translation": [0, 2, 0], "scale": [-1, 1, 1], "mesh": 0}],
         "meshes": [{"name": "Triangle", "primitives": [{"attributes": {"POSITION": 0}, "material": 0}]}],
         "materials": [{"name": "Orange", "pbrMetallicRoughness": {"baseColorFactor": [1, 0.5, 0, 1]}}],
         "accessors": [accessor(0, 3, "VEC3", min=[-1, 0, 0], max=[1, 1, 0])],
