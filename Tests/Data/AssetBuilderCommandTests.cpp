@@ -120,7 +120,7 @@ const ShippedSummary ShippedSummaries[] = {
     {"data/TransparentGreen.material", "effect: data/Transparent.effect"},
     {"data/TransparentYellow.material", "g_Color: vec4 (1, 1, 0, 0.5)"},
     {"data/OpaqueRed.material", "shaders: each uniform is active in them, with as many components"},
-    {"data/Transparent.effect", "shaders: compile and link, with the three transforms as mat4"},
+    {"data/Opaque.effect", "shaders: compile and link, with the three transforms as mat4"},
 };
 
 class ShippedSummaryTest : public testing::TestWithParam<ShippedSummary> {};

@@ -14,7 +14,6 @@ namespace {
 
 constexpr size_t ShownVertexCount = 4;
 constexpr size_t ShownTriangleCount = 4;
-constexpr size_t UniformRecordSize = 24;
 
 bool EndsWith(const std::string& text, const char* suffix) {
     const size_t length = std::strlen(suffix);
@@ -103,11 +102,11 @@ void DescribeMaterial(const uint8_t* image, size_t size, std::ostream& out) {
     out << "  effect: " << effectPath << '\n'
         << "  uniforms: " << uniformCount << '\n';
     const uint8_t* records = image + countOffset + 1;
-    size_t nameOffset = countOffset + 1 + UniformRecordSize * uniformCount;
+    size_t nameOffset = countOffset + 1 + MaterialUniformRecordSize * uniformCount;
     for (unsigned i = 0; i < uniformCount; ++i) {
         const std::string name = TextAt(image, nameOffset);
         nameOffset += name.size() + 1;
-        out << "  " << name << ": " << DescribeUniformValues(records + UniformRecordSize * i) << '\n';
+        out << "  " << name << ": " << DescribeUniformValues(records + MaterialUniformRecordSize * i) << '\n';
     }
     TellUnusedBytes(nameOffset, size, out);
 }

@@ -6,7 +6,6 @@ namespace {
 
 constexpr size_t MaxUniformCount = 255;  // the count is one byte
 constexpr size_t MaxUniformValueCount = 4;
-constexpr size_t MaterialUniformRecordSize = 24;
 
 bool FindRenderState(const std::string& name, uint8_t& mask) {
     for (const RenderStateName& state : RenderStateNames) {

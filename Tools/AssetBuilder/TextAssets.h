@@ -13,6 +13,7 @@
 
 #include "ByteWriter.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -29,6 +30,9 @@ constexpr RenderStateName RenderStateNames[] = {
     {"DepthWriting", 0x04},
     {"FaceCulling", 0x08},
 };
+
+// A uniform's record in the material file: four values, the location, the value count.
+constexpr size_t MaterialUniformRecordSize = 24;
 
 struct EffectSource {
     std::string vertexShaderPath;
