@@ -301,6 +301,20 @@ TEST(ModelImport, AMissingMaterialLibraryIsAWarningNamingItsLine) {
     EXPECT_EQ(mesh.vertices[0].red, 128);
 }
 
+TEST(ModelImport, AFaceNamingAVertexThatIsNotThereIsRefused) {
+    const std::string path = MakeScratchDirectory() + "/square.ply";
+    const std::string text = "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty float y\n"
+                             "property float z\nproperty uchar red\nproperty uchar green\nproperty uchar blue\n"
+                             "element face 1\nproperty list uchar int vertex_indices\nend_header\n"
+                             "0 0 0 255 0 0\n1 0 0 255 0 0\n1 1 0 255 0 0\n4 0 1 2 9\n";
+    WriteFileOrFail(path, ByteBlock(text.begin(), text.end()));
+    MeshData mesh;
+    std::vector<std::string> warnings;
+    std::string error;
+    EXPECT_FALSE(ImportModel(path, mesh, warnings, error));
+    EXPECT_EQ(error, path + ": mesh 1, face 1: corner 4 names vertex 10, but the mesh has 3");
+}
+
 struct BadSettings {
     const char* text;
     const char* expectedErrorAfterPath;

@@ -205,8 +205,25 @@ std::string NameFace(const MeshContext& context, unsigned faceIndex) {
     return context.path + ": " + context.element + ", face " + std::to_string(faceIndex + 1);
 }
 
+// Not every reader checks the file's indices.
+bool CheckCorners(const MeshContext& context, unsigned faceIndex, std::string& error) {
+    const aiFace& face = context.mesh.mFaces[faceIndex];
+    for (unsigned i = 0; i < face.mNumIndices; ++i) {
+        if (face.mIndices[i] >= context.mesh.mNumVertices) {
+            error = NameFace(context, faceIndex) + ": corner " + std::to_string(i + 1) + " names vertex " +
+                    std::to_string(face.mIndices[i] + 1) + ", but the mesh has " +
+                    std::to_string(context.mesh.mNumVertices);
+            return false;
+        }
+    }
+    return true;
+}
+
 bool AddFace(const MeshContext& context, unsigned faceIndex, MeshBuilder& builder, std::string& error) {
     const aiFace& face = context.mesh.mFaces[faceIndex];
+    if (!CheckCorners(context, faceIndex, error)) {
+        return false;
+    }
     if (face.mNumIndices < 3) {
         error = NameFace(context, faceIndex) + ": a line or a point, which the game cannot draw";
         return false;
