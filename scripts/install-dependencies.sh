@@ -27,8 +27,9 @@ WINE_PACKAGES=(g++-mingw-w64-x86-64 g++-mingw-w64-x86-64-posix binutils-mingw-w6
 TEST_PACKAGES=(clang clang-14 libclang-rt-14-dev libfuzzer-14-dev libgtest-dev googletest
     libxtst-dev xauth apitrace apitrace-tracers valgrind)
 
-# The OBJ reader of the asset builder, and the reference shader compiler.
-ASSETS_PACKAGES=(libtinyobjloader-dev glslang-tools)
+# The asset builder: assimp reads the models that exporters write, glslang compiles the
+# shaders that materials are checked against; glslangValidator is the reference compiler.
+ASSETS_PACKAGES=(libassimp-dev glslang-dev glslang-tools)
 
 # Google Benchmark.
 BENCH_PACKAGES=(libbenchmark-dev)

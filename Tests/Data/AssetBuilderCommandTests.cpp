@@ -2,6 +2,8 @@
 // game's own checks, in the game's own words), its exit codes, and `build` itself.
 #include "Build.h"
 #include "DataTestSupport.h"
+#include "TextAssets.h"
+#include "TextLines.h"
 
 #include "Graphics/DataFormats.h"
 
@@ -118,6 +120,8 @@ const ShippedSummary ShippedSummaries[] = {
     {"data/OpaqueDefault.material", "g_Color: vec4 (1, 1, 1, 1)"},
     {"data/TransparentGreen.material", "effect: data/TransparentSphere.effect"},
     {"data/TransparentYellow.material", "g_Color: vec4 (1, 1, 0, 0.5)"},
+    {"data/OpaqueRed.material", "shaders: each uniform is active in them, with as many components"},
+    {"data/Opaque.effect", "shaders: compile and link, with the three transforms as mat4"},
 };
 
 class ShippedSummaryTest : public testing::TestWithParam<ShippedSummary> {};
@@ -156,23 +160,69 @@ TEST_P(CommandLineTest, ExitCodeAndMessage) {
 
 INSTANTIATE_TEST_SUITE_P(Data, CommandLineTest, testing::ValuesIn(CommandLines));
 
-TEST(BuildCommand, ABrokenSourceIsNamedWithItsLineAndTheOthersAreStillBuilt) {
-    const std::string scratch = MakeScratchDirectory();
-    const std::filesystem::path materials = std::filesystem::path(scratch) / "Assets" / "Materials";
-    std::filesystem::create_directories(materials);
-    const std::string broken = "effect data/Opaque.effect\nuniform g_Color 1 one 0 1\n";
-    const std::string good = "effect data/Opaque.effect\nuniform g_Color 1 0 0 1\n";
-    WriteFileOrFail((materials / "Broken.material.txt").string(), ByteBlock(broken.begin(), broken.end()));
-    WriteFileOrFail((materials / "Good.material.txt").string(), ByteBlock(good.begin(), good.end()));
+// A copy of the game's directory, Assets/ beside data/ with its shaders, to build in.
+std::string CopyGameDirectory() {
+    const std::string game = MakeScratchDirectory();
+    std::filesystem::copy(SourcePath("Assets"), game + "/Assets", std::filesystem::copy_options::recursive);
+    std::filesystem::copy(SourcePath("data"), game + "/data", std::filesystem::copy_options::recursive);
+    return game;
+}
 
-    const std::string data = scratch + "/data";
-    const CommandResult result = RunAssetBuilder("build " + Quoted(scratch + "/Assets") + " " + Quoted(data));
+void WriteText(const std::string& path, const std::string& text) {
+    WriteFileOrFail(path, ByteBlock(text.begin(), text.end()));
+}
+
+TEST(BuildCommand, ABrokenSourceIsNamedWithItsLineAndTheOthersAreStillBuilt) {
+    const std::string game = CopyGameDirectory();
+    WriteText(game + "/Assets/Materials/Broken.material.txt", "effect data/Opaque.effect\nuniform g_Color 1 one 0 1\n");
+    const std::string data = game + "/built";
+    const CommandResult result = RunAssetBuilder("build " + Quoted(game + "/Assets") + " " + Quoted(data));
     EXPECT_EQ(result.exitCode, ExitProblem);
     EXPECT_NE(result.output.find("Materials/Broken.material.txt:2: 'one' is not a number"), std::string::npos)
         << result.output;
     EXPECT_FALSE(std::filesystem::exists(data + "/Broken.material"));
-    EXPECT_TRUE(std::filesystem::exists(data + "/Good.material"));
+    EXPECT_TRUE(std::filesystem::exists(data + "/OpaqueRed.material"));
 }
+
+struct FaultyMaterial {
+    const char* file;  // in Tests/Data/Materials
+    const char* buildProblem;
+    const char* inspectProblem;
+};
+
+const FaultyMaterial FaultyMaterials[] = {
+    {"MisspeltUniform", ":4: the shaders have no active uniform g_Colour (misspelt, or never used by them)",
+     ": uniform 1: the shaders have no active uniform g_Colour (misspelt, or never used by them)"},
+    {"ColourOfThreeValues", ":4: g_Color is declared vec4 in the shaders, which takes 4 values, but the material gives 3",
+     ": uniform 1: g_Color is declared vec4 in the shaders, which takes 4 values, but the material gives 3"},
+};
+
+class FaultyMaterialTest : public testing::TestWithParam<FaultyMaterial> {};
+
+// Checked against the game's own shaders, whatever they are now.
+TEST_P(FaultyMaterialTest, FailsTheBuildNamingItsLineAndInspectNamingTheUniform) {
+    const std::string game = CopyGameDirectory();
+    const std::string source = game + "/Assets/Materials/" + GetParam().file + ".material.txt";
+    std::filesystem::copy(SourcePath("Tests/Data/Materials/" + std::string(GetParam().file) + ".material.txt"), source);
+    const CommandResult build = RunAssetBuilder("build " + Quoted(game + "/Assets") + " " + Quoted(game + "/built"));
+    EXPECT_EQ(build.exitCode, ExitProblem);
+    EXPECT_NE(build.output.find(source + GetParam().buildProblem + "\n"), std::string::npos) << build.output;
+    EXPECT_FALSE(std::filesystem::exists(game + "/built/" + GetParam().file + ".material"));
+    EXPECT_TRUE(std::filesystem::exists(game + "/built/OpaqueRed.material"));
+
+    std::string text;
+    std::string error;
+    MaterialSource material;
+    ASSERT_TRUE(ReadTextFile(source, text, error) && ParseMaterialSource(text, source, material, error)) << error;
+    const std::string binary = game + "/data/" + GetParam().file + ".material";
+    WriteFileOrFail(binary, EncodeMaterial(material));
+    const CommandResult inspect = RunAssetBuilder("inspect " + Quoted(binary));
+    EXPECT_EQ(inspect.exitCode, ExitProblem);
+    EXPECT_NE(inspect.output.find(binary + GetParam().inspectProblem + "\n"), std::string::npos) << inspect.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Data, FaultyMaterialTest, testing::ValuesIn(FaultyMaterials),
+                         [](const testing::TestParamInfo<FaultyMaterial>& caseInfo) { return std::string(caseInfo.param.file); });
 
 TEST(BuildCommand, TwoRunsWriteTheSameBytes) {
     const std::string scratch = MakeScratchDirectory();

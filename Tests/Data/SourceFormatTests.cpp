@@ -1,7 +1,8 @@
 // The readable sources: how they are parsed, what their mistakes are called, and the exact
 // bytes they become; and the shipped files naming only files that exist.
 #include "DataTestSupport.h"
-#include "ObjImport.h"
+#include "MaterialCheck.h"
+#include "ModelImport.h"
 #include "SphereGenerator.h"
 #include "TextAssets.h"
 
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 
 namespace {
@@ -149,30 +151,54 @@ TEST(MeshEncoding, CountsThenVertexRecordsThenIndicesLittleEndian) {
 struct ObjCase {
     const char* name;
     const char* text;
-    bool imported;
-    const char* expectedErrorAfterPath;  // for a refused file
+    const char* expectedErrorAfterPath;  // "" for a file that is imported
 };
 
 const ObjCase ObjCases[] = {
-    {"Triangle", "v 0 0 0 1 0 0\nv 1 0 0 0 1 0\nv 0 1 0 0 0 1\nf 1 2 3\n", true, ""},
-    {"VertexWithoutColour", "v 0 0 0 1 0 0\nv 1 0 0\nv 0 1 0 0 0 1\nf 1 2 3\n", false,
-     ": every vertex needs a colour, written \"v x y z red green blue\""},
-    {"ColourAboveOne", "# a comment\nv 0 0 0 1 0 0\nv 1 0 0 0 1.5 0\nv 0 1 0 0 0 1\nf 1 2 3\n", false,
+    {"Triangle", "v 0 0 0 1 0 0\nv 1 0 0 0 1 0\nv 0 1 0 0 0 1\nf 1 2 3\n", ""},
+    {"NotANumber", "v 0 0 0 1 0 0\nv 1 0 abc 0 1 0\nv 0 1 0 0 0 1\nf 1 2 3\n", ":2: 'abc' is not a number"},
+    {"TwoCoordinates", "v 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n", ":1: 'v' takes x y z, or x y z red green blue"},
+    {"VertexWithoutColour", "v 0 0 0 1 0 0\nv 1 0 0\nv 0 1 0 0 0 1\nf 1 2 3\n",
+     ":2: vertex 2 has no colour but the vertices before it have one: give every vertex a colour, or none"},
+    {"ColourAboveOne", "# a comment\nv 0 0 0 1 0 0\nv 1 0 0 0 1.5 0\nv 0 1 0 0 0 1\nf 1 2 3\n",
      ":3: a colour component of vertex 2 is outside 0 to 1"},
-    {"NoFaces", "v 0 0 0 1 0 0\n", false, ": the mesh has no faces"},
+    {"FaceNamesAMissingVertex", "v 0 0 0 1 1 1\nv 1 0 0 1 1 1\nv 0 1 0 1 1 1\nf 1 2 4\n",
+     ":4: the corner '4' names vertex 4, but 3 are given before it"},
+    {"FaceNamesAMissingNormal", "v 0 0 0 1 1 1\nv 1 0 0 1 1 1\nv 0 1 0 1 1 1\nvn 0 0 1\nf 1//1 2//2 3//1\n",
+     ":5: the corner '2//2' names normal 2, but 1 are given before it"},
+    {"CornerOfFourParts", "v 0 0 0 1 1 1\nv 1 0 0 1 1 1\nv 0 1 0 1 1 1\nf 1 2 3/1/1/1\n",
+     ":4: '3/1/1/1' is not a face corner (vertex, vertex/texture, vertex//normal or vertex/texture/normal)"},
+    {"FaceOfTwoCorners", "v 0 0 0 1 1 1\nv 1 0 0 1 1 1\nf 1 2\n", ":3: 'f' takes three or more corners"},
+    {"Line", "v 0 0 0 1 1 1\nv 1 0 0 1 1 1\nv 0 1 0 1 1 1\nl 1 2\n",
+     ": mesh 1, face 1: a line or a point, which the game cannot draw"},
+    // Corner 2 points inward, so the fan's first triangle (1 2 3) faces the other way.
+    {"ConcaveQuad", "v 0 0 0 1 1 1\nv 1 1 0 1 1 1\nv 2 0 0 1 1 1\nv 1 3 0 1 1 1\nf 1 2 3 4\n",
+     ": mesh 1, face 1: the polygon is not convex; let the exporter triangulate it"},
+    {"NoColourAnywhere", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n",
+     ": mesh 1 has no vertex colours and its material gives no colour; name one in @/mesh.import.txt "
+     "as: default-colour red green blue"},
 };
 
 class ObjImportTest : public testing::TestWithParam<ObjCase> {};
 
-TEST_P(ObjImportTest, TakesColouredVerticesAndTriangles) {
-    const std::string path = MakeScratchDirectory() + "/mesh.obj";
+std::string WithDirectory(std::string text, const std::string& directory) {
+    const size_t at = text.find('@');
+    return at == std::string::npos ? text : text.replace(at, 1, directory);
+}
+
+TEST_P(ObjImportTest, TakesColouredVerticesAndTrianglesOrNamesTheLine) {
+    const std::string directory = MakeScratchDirectory();
+    const std::string path = directory + "/mesh.obj";
     const std::string text = GetParam().text;
     WriteFileOrFail(path, ByteBlock(text.begin(), text.end()));
     MeshData mesh;
+    std::vector<std::string> warnings;
     std::string error;
-    ASSERT_EQ(ImportObjMesh(path, mesh, error), GetParam().imported) << error;
-    if (!GetParam().imported) {
-        EXPECT_EQ(error, path + GetParam().expectedErrorAfterPath);
+    const std::string expectedError = GetParam().expectedErrorAfterPath;
+    ASSERT_EQ(ImportModel(path, mesh, warnings, error), expectedError.empty()) << error;
+    EXPECT_TRUE(warnings.empty());
+    if (!expectedError.empty()) {
+        EXPECT_EQ(error, path + WithDirectory(expectedError, directory));
         return;
     }
     ASSERT_EQ(mesh.vertices.size(), 3u);
@@ -186,27 +212,219 @@ TEST_P(ObjImportTest, TakesColouredVerticesAndTriangles) {
 INSTANTIATE_TEST_SUITE_P(Data, ObjImportTest, testing::ValuesIn(ObjCases),
                          [](const testing::TestParamInfo<ObjCase>& caseInfo) { return std::string(caseInfo.param.name); });
 
-TEST(ObjImport, SplitsAQuadIntoTwoTrianglesKeepingItsWinding) {
-    const std::string path = MakeScratchDirectory() + "/quad.obj";
-    const std::string text = "v 0 0 0 1 1 1\nv 1 0 0 1 1 1\nv 1 1 0 1 1 1\nv 0 1 0 1 1 1\nf 1 2 3 4\n";
+MeshData ImportText(const std::string& path, const std::string& text, std::vector<std::string>& warnings) {
     WriteFileOrFail(path, ByteBlock(text.begin(), text.end()));
     MeshData mesh;
     std::string error;
-    ASSERT_TRUE(ImportObjMesh(path, mesh, error)) << error;
-    ASSERT_EQ(mesh.indices.size(), 6u);
-    for (size_t triangle = 0; triangle < 2; ++triangle) {
-        EXPECT_GT(FaceNormal(mesh, triangle).z, 0.0) << "triangle " << triangle;
+    EXPECT_TRUE(ImportModel(path, mesh, warnings, error)) << error;
+    return mesh;
+}
+
+// A fan from the first corner, whatever way the corners are numbered.
+TEST(ModelImport, SplitsAPolygonIntoAFanFromItsFirstCorner) {
+    const std::string directory = MakeScratchDirectory();
+    std::vector<std::string> warnings;
+    const MeshData quad = ImportText(directory + "/quad.obj",
+                                     "v 0 0 0 1 1 1\nv 1 0 0 1 1 1\nv 1 1 0 1 1 1\nv 0 1 0 1 1 1\nf -4 -3 -2 -1\n",
+                                     warnings);
+    EXPECT_EQ(quad.indices, (std::vector<uint32_t>{0, 1, 2, 0, 2, 3}));
+    const MeshData pentagon = ImportText(
+        directory + "/pentagon.obj",
+        "v 0 0 0 1 1 1\nv 2 0 0 1 1 1\nv 3 1 0 1 1 1\nv 1 2 0 1 1 1\nv -1 1 0 1 1 1\nf 1 2 3 4 5\n", warnings);
+    EXPECT_EQ(pentagon.indices, (std::vector<uint32_t>{0, 1, 2, 0, 2, 3, 0, 3, 4}));
+    for (size_t triangle = 0; triangle < 3; ++triangle) {
+        EXPECT_GT(FaceNormal(pentagon, triangle).z, 0.0) << "triangle " << triangle;
     }
 }
 
-TEST(ObjImport, AFaceNamingAMissingVertexIsRefused) {
-    const std::string path = MakeScratchDirectory() + "/mesh.obj";
-    const std::string text = "v 0 0 0 1 1 1\nv 1 0 0 1 1 1\nv 0 1 0 1 1 1\nf 1 2 4\n";
+// Records are shared by corners of the same position and colour, numbered by first use.
+TEST(ModelImport, NumbersVerticesByTheirFirstUseAndSharesEqualOnes) {
+    std::vector<std::string> warnings;
+    const MeshData mesh = ImportText(MakeScratchDirectory() + "/mesh.obj",
+                                     "v 0 0 0 1 0 0\nv 1 0 0 1 0 0\nv 1 1 0 1 0 0\nv 0 1 0 0 0 1\nv 0 0 0 1 0 0\n"
+                                     "f 3 4 1\nf 5 2 3\n",
+                                     warnings);
+    ASSERT_EQ(mesh.vertices.size(), 4u) << "vertex 5 is vertex 1 again";
+    EXPECT_EQ(mesh.vertices[0].x, 1.0f);
+    EXPECT_EQ(mesh.vertices[0].y, 1.0f);
+    EXPECT_EQ(mesh.vertices[1].blue, 255);
+    EXPECT_EQ(mesh.indices, (std::vector<uint32_t>{0, 1, 2, 2, 3, 0}));
+}
+
+// Vertex colours win over the material; the material over the default.
+TEST(ModelImport, ColoursComeFromTheVerticesElseTheMaterialElseTheDefault) {
+    const std::string directory = MakeScratchDirectory();
+    const std::string library = "newmtl Teal\nKd 0 0.5 0.5\n";
+    WriteFileOrFail(directory + "/teal.mtl", ByteBlock(library.begin(), library.end()));
+    const std::string settings = "default-colour 1 0 1 # magenta\n";
+    for (const char* name : {"coloured", "material", "neither"}) {
+        WriteFileOrFail(directory + "/" + name + ".import.txt", ByteBlock(settings.begin(), settings.end()));
+    }
+    const char* const triangle = "v 0 0 0%s\nv 1 0 0%s\nv 0 1 0%s\n%sf 1 2 3\n";
+    struct ColourCase {
+        const char* name;
+        const char* vertexColour;
+        const char* material;
+        uint8_t expected[4];
+    };
+    const ColourCase cases[] = {
+        {"coloured", " 1 1 0", "mtllib teal.mtl\nusemtl Teal\n", {255, 255, 0, 255}},
+        {"material", "", "mtllib teal.mtl\nusemtl Teal\n", {0, 128, 128, 255}},
+        {"neither", "", "mtllib teal.mtl\nusemtl Unknown\n", {255, 0, 255, 255}},
+    };
+    for (const ColourCase& c : cases) {
+        char text[256];
+        std::snprintf(text, sizeof text, triangle, c.vertexColour, c.vertexColour, c.vertexColour, c.material);
+        std::vector<std::string> warnings;
+        const MeshData mesh = ImportText(directory + "/" + c.name + ".obj", text, warnings);
+        ASSERT_EQ(mesh.vertices.size(), 3u) << c.name;
+        const MeshVertex& v = mesh.vertices[2];
+        EXPECT_EQ((std::vector<int>{v.red, v.green, v.blue, v.alpha}),
+                  (std::vector<int>{c.expected[0], c.expected[1], c.expected[2], c.expected[3]}))
+            << c.name;
+        EXPECT_TRUE(warnings.empty()) << c.name;
+    }
+}
+
+TEST(ModelImport, AMissingMaterialLibraryIsAWarningNamingItsLine) {
+    const std::string directory = MakeScratchDirectory();
+    const std::string settings = "default-colour 0.5 0.5 0.5\n";
+    WriteFileOrFail(directory + "/cube.import.txt", ByteBlock(settings.begin(), settings.end()));
+    std::vector<std::string> warnings;
+    const MeshData mesh = ImportText(directory + "/cube.obj",
+                                     "# from an exporter\nmtllib cube.mtl\no Cube\nv 0 0 0\nv 1 0 0\nv 0 1 0\n"
+                                     "usemtl Material\nf 1 2 3\n",
+                                     warnings);
+    EXPECT_EQ(warnings, (std::vector<std::string>{directory + "/cube.obj:2: warning: the material library cube.mtl "
+                                                               "is not beside the file; its materials give no colours"}));
+    ASSERT_EQ(mesh.vertices.size(), 3u);
+    EXPECT_EQ(mesh.vertices[0].red, 128);
+}
+
+TEST(ModelImport, AFaceNamingAVertexThatIsNotThereIsRefused) {
+    const std::string path = MakeScratchDirectory() + "/square.ply";
+    const std::string text = "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty float y\n"
+                             "property float z\nproperty uchar red\nproperty uchar green\nproperty uchar blue\n"
+                             "element face 1\nproperty list uchar int vertex_indices\nend_header\n"
+                             "0 0 0 255 0 0\n1 0 0 255 0 0\n1 1 0 255 0 0\n4 0 1 2 9\n";
     WriteFileOrFail(path, ByteBlock(text.begin(), text.end()));
     MeshData mesh;
+    std::vector<std::string> warnings;
     std::string error;
-    EXPECT_FALSE(ImportObjMesh(path, mesh, error));
-    EXPECT_EQ(error.rfind(path + ": ", 0), 0u) << error;
+    EXPECT_FALSE(ImportModel(path, mesh, warnings, error));
+    EXPECT_EQ(error, path + ": mesh 1, face 1: corner 4 names vertex 10, but the mesh has 3");
+}
+
+struct BadSettings {
+    const char* text;
+    const char* expectedErrorAfterPath;
+};
+
+const BadSettings BadImportSettings[] = {
+    {"colour 1 1 1\n", ":1: unknown keyword 'colour' (import settings have default-colour)"},
+    {"default-colour 1 1 1\ndefault-colour 1 1 1\n", ":2: 'default-colour' is given a second time"},
+    {"default-colour 1 1\n", ":1: 'default-colour' takes three or four numbers from 0 to 1"},
+};
+
+TEST(ModelImport, ImportSettingsMistakesNameTheirLine) {
+    const std::string directory = MakeScratchDirectory();
+    for (const BadSettings& bad : BadImportSettings) {
+        const std::string settings = bad.text;
+        WriteFileOrFail(directory + "/mesh.import.txt", ByteBlock(settings.begin(), settings.end()));
+        const std::string text = "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+        WriteFileOrFail(directory + "/mesh.obj", ByteBlock(text.begin(), text.end()));
+        MeshData mesh;
+        std::vector<std::string> warnings;
+        std::string error;
+        EXPECT_FALSE(ImportModel(directory + "/mesh.obj", mesh, warnings, error)) << bad.text;
+        EXPECT_EQ(error, directory + "/mesh.import.txt" + bad.expectedErrorAfterPath);
+    }
+}
+
+const char* const TransformingVertexShader =
+    "#version 330\n"
+    "uniform mat4 g_Local_To_World;\n"
+    "uniform mat4 g_World_To_View;\n"
+    "uniform mat4 g_View_To_Screen;\n"
+    "layout(location = 0) in vec3 i_Position;\n"
+    "void main() {\n"
+    "    gl_Position = ((vec4(i_Position, 1.0) * g_Local_To_World) * g_World_To_View) * g_View_To_Screen;\n"
+    "}\n";
+
+const char* const TintingFragmentShader =
+    "#version 330\n"
+    "uniform vec4 g_Color;\n"
+    "out vec4 o_Color;\n"
+    "void main() {\n"
+    "    o_Color = g_Color;\n"
+    "}\n";
+
+struct ShaderMismatch {
+    const char* name;
+    const char* vertexShader;
+    const char* material;  // its source, or none to check only the effect
+    const char* expectedErrorAfterPath;
+};
+
+const ShaderMismatch ShaderMismatches[] = {
+    // Declared, but the linker drops it: the game would find no location for it.
+    {"UnusedTransform",
+     "#version 330\nuniform mat4 g_Local_To_World;\nuniform mat4 g_World_To_View;\nuniform mat4 g_View_To_Screen;\n"
+     "void main() { gl_Position = vec4(0.0) * g_World_To_View * g_View_To_Screen; }\n",
+     nullptr, ":1: the shaders have no active uniform g_Local_To_World, a mat4 that the game sets for every draw"},
+    {"TransformOfFourValues",
+     "#version 330\nuniform mat4 g_Local_To_World;\nuniform mat4 g_World_To_View;\nuniform vec4 g_View_To_Screen;\n"
+     "void main() { gl_Position = vec4(0.0) * g_Local_To_World * g_World_To_View + g_View_To_Screen; }\n",
+     nullptr, ":1: g_View_To_Screen is declared vec4 in the shaders, but the game sets it as a mat4"},
+    {"MaterialSetsAMatrix", TransformingVertexShader, "effect e\nuniform g_World_To_View 1 0 0 1\n",
+     ":2: g_World_To_View is declared mat4 in the shaders; a material sets only float, vec2, vec3 and vec4"},
+    {"MaterialGivesOneValueTooMany", TransformingVertexShader, "effect e\nuniform g_Color 1 0 0 1\nuniform g_Color 1\n",
+     ":3: g_Color is declared vec4 in the shaders, which takes 4 values, but the material gives 1"},
+};
+
+class ShaderMismatchTest : public testing::TestWithParam<ShaderMismatch> {};
+
+TEST_P(ShaderMismatchTest, IsRefusedNamingTheSourceLine) {
+    const std::string directory = MakeScratchDirectory();
+    const std::string vertexShader = GetParam().vertexShader;
+    const std::string fragmentShader = TintingFragmentShader;
+    WriteFileOrFail(directory + "/v.glsl", ByteBlock(vertexShader.begin(), vertexShader.end()));
+    WriteFileOrFail(directory + "/f.glsl", ByteBlock(fragmentShader.begin(), fragmentShader.end()));
+    const std::string effectText = "vertex v.glsl\nfragment f.glsl\nstates\n";
+    WriteFileOrFail(directory + "/e.effect.txt", ByteBlock(effectText.begin(), effectText.end()));
+    GameFiles files;
+    files.directory = directory;
+    files.effectSources["e"] = directory + "/e.effect.txt";
+    EffectSource effect;
+    MaterialSource material;
+    std::string error;
+    ASSERT_TRUE(ParseEffectSource(effectText, "S", effect, error)) << error;
+    if (!GetParam().material) {
+        EXPECT_FALSE(CheckEffectShaders(effect, files, "S", error));
+    } else {
+        ASSERT_TRUE(CheckEffectShaders(effect, files, "S", error)) << error;
+        ASSERT_TRUE(ParseMaterialSource(GetParam().material, "S", material, error)) << error;
+        EXPECT_FALSE(CheckMaterialUniforms(material, files, "S", error));
+    }
+    EXPECT_EQ(error, std::string("S") + GetParam().expectedErrorAfterPath);
+}
+
+INSTANTIATE_TEST_SUITE_P(Data, ShaderMismatchTest, testing::ValuesIn(ShaderMismatches),
+                         [](const testing::TestParamInfo<ShaderMismatch>& caseInfo) { return std::string(caseInfo.param.name); });
+
+TEST(EffectShaders, AShaderThatDoesNotCompileIsNamedWithTheCompilersLog) {
+    const std::string directory = MakeScratchDirectory();
+    const std::string broken = "#version 330\nvoid main() { gl_Position = vec4(0.0) * g_Missing; }\n";
+    WriteFileOrFail(directory + "/v.glsl", ByteBlock(broken.begin(), broken.end()));
+    EffectSource effect;
+    std::string error;
+    ASSERT_TRUE(ParseEffectSource("# shaders\nvertex v.glsl\nfragment f.glsl\nstates\n", "S", effect, error));
+    GameFiles files;
+    files.directory = directory;
+    EXPECT_FALSE(CheckEffectShaders(effect, files, "S", error));
+    const std::string expectedStart = "S:2: " + directory + "/v.glsl: the shader does not compile:\n    ";
+    EXPECT_EQ(error.substr(0, expectedStart.size()), expectedStart) << error;
+    EXPECT_NE(error.find("g_Missing"), std::string::npos) << error;
 }
 
 // The game resolves these against its working directory, the repository's root.

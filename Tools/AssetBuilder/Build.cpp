@@ -2,7 +2,8 @@
 
 #include "Inspect.h"
 #include "MeshData.h"
-#include "ObjImport.h"
+#include "MaterialCheck.h"
+#include "ModelImport.h"
 #include "SphereGenerator.h"
 #include "TextAssets.h"
 #include "TextLines.h"
@@ -17,8 +18,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using SourceBuilder = bool (*)(const std::string& sourcePath, ByteBlock& bytes, std::string& summary,
-                               std::string& error);
+struct BuiltFile {
+    ByteBlock bytes;
+    std::string summary;
+    std::vector<std::string> warnings;
+    std::string error;
+};
+
+using SourceBuilder = bool (*)(const std::string& sourcePath, const GameFiles& files, BuiltFile& built);
 
 struct SourceKind {
     const char* directory;
@@ -32,54 +39,64 @@ std::string SummariseMesh(const MeshData& mesh) {
            " triangles";
 }
 
-bool BuildObjMesh(const std::string& sourcePath, ByteBlock& bytes, std::string& summary, std::string& error) {
+void TakeMesh(const MeshData& mesh, BuiltFile& built) {
+    built.bytes = EncodeMesh(mesh);
+    built.summary = SummariseMesh(mesh);
+}
+
+bool BuildModelMesh(const std::string& sourcePath, const GameFiles&, BuiltFile& built) {
     MeshData mesh;
-    if (!ImportObjMesh(sourcePath, mesh, error)) {
+    if (!ImportModel(sourcePath, mesh, built.warnings, built.error)) {
         return false;
     }
-    bytes = EncodeMesh(mesh);
-    summary = SummariseMesh(mesh);
+    TakeMesh(mesh, built);
     return true;
 }
 
-bool BuildSphereMesh(const std::string& sourcePath, ByteBlock& bytes, std::string& summary, std::string& error) {
+bool BuildSphereMesh(const std::string& sourcePath, const GameFiles&, BuiltFile& built) {
     std::string text;
     SphereParameters sphere;
-    if (!ReadTextFile(sourcePath, text, error) || !ParseSphereSource(text, sourcePath, sphere, error)) {
+    if (!ReadTextFile(sourcePath, text, built.error) || !ParseSphereSource(text, sourcePath, sphere, built.error)) {
         return false;
     }
-    const MeshData mesh = GenerateSphere(sphere);
-    bytes = EncodeMesh(mesh);
-    summary = SummariseMesh(mesh);
+    TakeMesh(GenerateSphere(sphere), built);
     return true;
 }
 
-bool BuildEffect(const std::string& sourcePath, ByteBlock& bytes, std::string& summary, std::string& error) {
+bool BuildEffect(const std::string& sourcePath, const GameFiles& files, BuiltFile& built) {
     std::string text;
     EffectSource effect;
-    if (!ReadTextFile(sourcePath, text, error) || !ParseEffectSource(text, sourcePath, effect, error)) {
+    if (!ReadTextFile(sourcePath, text, built.error) || !ParseEffectSource(text, sourcePath, effect, built.error) ||
+        !CheckEffectShaders(effect, files, sourcePath, built.error)) {
         return false;
     }
-    bytes = EncodeEffect(effect);
-    summary = "render states " + NameRenderStates(effect.renderStates);
+    built.bytes = EncodeEffect(effect);
+    built.summary = "render states " + NameRenderStates(effect.renderStates);
     return true;
 }
 
-bool BuildMaterial(const std::string& sourcePath, ByteBlock& bytes, std::string& summary, std::string& error) {
+bool BuildMaterial(const std::string& sourcePath, const GameFiles& files, BuiltFile& built) {
     std::string text;
     MaterialSource material;
-    if (!ReadTextFile(sourcePath, text, error) || !ParseMaterialSource(text, sourcePath, material, error)) {
+    if (!ReadTextFile(sourcePath, text, built.error) ||
+        !ParseMaterialSource(text, sourcePath, material, built.error) ||
+        !CheckMaterialUniforms(material, files, sourcePath, built.error)) {
         return false;
     }
-    bytes = EncodeMaterial(material);
+    built.bytes = EncodeMaterial(material);
     const size_t uniformCount = material.uniforms.size();
-    summary = "effect " + material.effectPath + ", " + std::to_string(uniformCount) +
-              (uniformCount == 1 ? " uniform" : " uniforms");
+    built.summary = "effect " + material.effectPath + ", " + std::to_string(uniformCount) +
+                    (uniformCount == 1 ? " uniform" : " uniforms");
     return true;
 }
 
 const SourceKind SourceKinds[] = {
-    {"Meshes", ".obj", ".msh", BuildObjMesh},
+    {"Meshes", ".obj", ".msh", BuildModelMesh},
+    {"Meshes", ".gltf", ".msh", BuildModelMesh},
+    {"Meshes", ".glb", ".msh", BuildModelMesh},
+    {"Meshes", ".fbx", ".msh", BuildModelMesh},
+    {"Meshes", ".dae", ".msh", BuildModelMesh},
+    {"Meshes", ".ply", ".msh", BuildModelMesh},
     {"Meshes", ".sphere", ".msh", BuildSphereMesh},
     {"Effects", ".effect.txt", ".effect", BuildEffect},
     {"Materials", ".material.txt", ".material", BuildMaterial},
@@ -140,17 +157,34 @@ bool CheckOutput(const std::string& outputPath, const ByteBlock& bytes, std::str
     return true;
 }
 
-bool BuildSource(const Source& source, const std::string& dataDirectory, std::ostream& out, std::ostream& problems) {
+// The effects of this build, by the path that materials name them with.
+GameFiles FindGameFiles(const std::string& assetsDirectory, const std::vector<Source>& sources) {
+    GameFiles files;
+    files.directory = GameDirectoryAbove(assetsDirectory);
+    for (const Source& source : sources) {
+        if (source.kind->build == BuildEffect) {
+            files.effectSources["data/" + source.outputName] = source.path;
+        }
+    }
+    return files;
+}
+
+bool BuildSource(const Source& source, const GameFiles& files, const std::string& dataDirectory, std::ostream& out,
+                 std::ostream& problems) {
     const std::string outputPath = (fs::path(dataDirectory) / source.outputName).generic_string();
-    ByteBlock bytes;
-    std::string summary;
-    std::string error;
-    if (!source.kind->build(source.path, bytes, summary, error) || !CheckOutput(outputPath, bytes, error) ||
-        !WriteBinaryFile(outputPath, bytes, error)) {
-        problems << error << '\n';
+    BuiltFile built;
+    const bool written = source.kind->build(source.path, files, built) &&
+                         CheckOutput(outputPath, built.bytes, built.error) &&
+                         WriteBinaryFile(outputPath, built.bytes, built.error);
+    for (const std::string& warning : built.warnings) {
+        problems << warning << '\n';
+    }
+    if (!written) {
+        problems << built.error << '\n';
         return false;
     }
-    out << outputPath << ": " << bytes.size() << " bytes, " << summary << " (from " << source.path << ")\n";
+    out << outputPath << ": " << built.bytes.size() << " bytes, " << built.summary << " (from " << source.path
+        << ")\n";
     return true;
 }
 
@@ -172,9 +206,10 @@ bool BuildAllAssets(const std::string& assetsDirectory, const std::string& dataD
         problems << dataDirectory << ": cannot create the directory: " << error.message() << '\n';
         return false;
     }
+    const GameFiles files = FindGameFiles(assetsDirectory, sources);
     bool allBuilt = true;
     for (const Source& source : sources) {
-        allBuilt = BuildSource(source, dataDirectory, out, problems) && allBuilt;
+        allBuilt = BuildSource(source, files, dataDirectory, out, problems) && allBuilt;
     }
     return allBuilt;
 }

@@ -1,9 +1,11 @@
 // Builds every readable source under the assets directory into the data directory:
-//     Meshes/NAME.obj            -> NAME.msh        (Wavefront OBJ with vertex colours)
+//     Meshes/NAME.obj, .gltf, .glb, .fbx, .dae, .ply -> NAME.msh   (a model, see ModelImport.h)
 //     Meshes/NAME.sphere         -> NAME.msh        (generated sphere)
 //     Effects/NAME.effect.txt    -> NAME.effect
 //     Materials/NAME.material.txt -> NAME.material
 // Sources are taken in name order and written byte for byte the same on every run.
+// Effects and materials are checked against the shaders under the directory that holds
+// the assets directory, the game's working directory.
 #pragma once
 
 #include <ostream>

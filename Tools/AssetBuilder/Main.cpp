@@ -3,8 +3,10 @@
 // Exit codes: 0 done, 1 a problem with the data, 2 wrong command line.
 #include "Build.h"
 #include "Inspect.h"
+#include "MaterialCheck.h"
 #include "TextLines.h"
 
+#include <filesystem>
 #include <iostream>
 #include <string>
 
@@ -20,6 +22,18 @@ int ShowUsage() {
     return ExitUsage;
 }
 
+// An effect or a material must also fit the shaders that the game will run it with, which it
+// finds from the game's working directory, the one above data/.
+bool CheckShaders(DataFileKind kind, const std::string& path, const ByteBlock& image, std::string& error) {
+    GameFiles files;
+    files.directory = GameDirectoryAbove(std::filesystem::absolute(path).parent_path().string());
+    if (kind == DataFileKind::Effect) {
+        return CheckEffectShaders(DecodeEffectImage(image.data()), files, path, error);
+    }
+    return kind != DataFileKind::Material ||
+           CheckMaterialUniforms(DecodeMaterialImage(image.data()), files, path, error);
+}
+
 int Inspect(const std::string& path) {
     const DataFileKind kind = FindDataFileKind(path);
     if (kind == DataFileKind::Unknown) {
@@ -32,7 +46,19 @@ int Inspect(const std::string& path) {
         std::cerr << error << '\n';
         return ExitProblem;
     }
-    return InspectImage(kind, path, bytes.data(), bytes.size(), std::cout, std::cerr) ? ExitSuccess : ExitProblem;
+    if (!InspectImage(kind, path, bytes.data(), bytes.size(), std::cout, std::cerr)) {
+        return ExitProblem;
+    }
+    if (!CheckShaders(kind, path, bytes, error)) {
+        std::cerr << error << '\n';
+        return ExitProblem;
+    }
+    if (kind == DataFileKind::Effect) {
+        std::cout << "  shaders: compile and link, with the three transforms as mat4\n";
+    } else if (kind == DataFileKind::Material) {
+        std::cout << "  shaders: each uniform is active in them, with as many components\n";
+    }
+    return ExitSuccess;
 }
 
 }  // namespace

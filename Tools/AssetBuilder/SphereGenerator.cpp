@@ -28,19 +28,6 @@ bool ParseRadius(const TextLine& line, const std::string& path, float& radius, s
     return true;
 }
 
-bool ParseColour(const TextLine& line, const std::string& path, float (&colour)[4], std::string& error) {
-    const size_t valueCount = line.words.size() - 1;
-    bool valid = valueCount == 3 || valueCount == 4;
-    colour[3] = 1.0f;
-    for (size_t i = 0; valid && i < valueCount; ++i) {
-        valid = ParseFloat(line.words[1 + i], colour[i]) && colour[i] >= 0.0f && colour[i] <= 1.0f;
-    }
-    if (!valid) {
-        error = DescribeLineProblem(path, line.number, "'colour' takes three or four numbers from 0 to 1");
-    }
-    return valid;
-}
-
 float RoundedCosine(double angle) {
     return static_cast<float>(std::cos(angle));
 }
@@ -81,7 +68,7 @@ bool ParseSphereSource(const std::string& text, const std::string& path, SphereP
         const bool parsed = keyword == Radius     ? ParseRadius(line, path, sphere.radius, error)
                             : keyword == Segments ? ParseCount(line, path, MinSphereSegments, sphere.segments, error)
                             : keyword == Rings    ? ParseCount(line, path, MinSphereRings, sphere.rings, error)
-                                                  : ParseColour(line, path, sphere.colour, error);
+                                                  : ParseColourLine(line, path, sphere.colour, error);
         if (!parsed) {
             return false;
         }

@@ -74,6 +74,7 @@ bool TakeUniform(const TextLine& line, const std::string& path, MaterialSource& 
     }
     MaterialUniformSource uniform;
     uniform.name = line.words[1];
+    uniform.line = line.number;
     uniform.valueCount = static_cast<uint8_t>(line.words.size() - 2);
     for (size_t i = 0; i < uniform.valueCount; ++i) {
         if (!ParseFloat(line.words[2 + i], uniform.values[i])) {
@@ -102,8 +103,10 @@ bool ParseEffectSource(const std::string& text, const std::string& path, EffectS
         bool taken = false;
         if (keyword == "vertex") {
             taken = TakeSinglePath(line, path, effect.vertexShaderPath, error);
+            effect.vertexLine = line.number;
         } else if (keyword == "fragment") {
             taken = TakeSinglePath(line, path, effect.fragmentShaderPath, error);
+            effect.fragmentLine = line.number;
         } else if (keyword == "states") {
             taken = TakeRenderStates(line, path, statesSeen, effect.renderStates, error);
         } else {
@@ -127,6 +130,7 @@ bool ParseMaterialSource(const std::string& text, const std::string& path, Mater
         bool taken = false;
         if (keyword == "effect") {
             taken = TakeSinglePath(line, path, material.effectPath, error);
+            material.effectLine = line.number;
         } else if (keyword == "uniform") {
             taken = TakeUniform(line, path, material, error);
         } else {
@@ -166,6 +170,35 @@ ByteBlock EncodeMaterial(const MaterialSource& material) {
         writer.WriteText(uniform.name);
     }
     return writer.GetBytes();
+}
+
+EffectSource DecodeEffectImage(const uint8_t* image) {
+    EffectSource effect;
+    const char* text = reinterpret_cast<const char*>(image);
+    effect.vertexShaderPath = text;
+    text += effect.vertexShaderPath.size() + 1;
+    effect.fragmentShaderPath = text;
+    effect.renderStates = static_cast<uint8_t>(text[effect.fragmentShaderPath.size() + 1]);
+    return effect;
+}
+
+MaterialSource DecodeMaterialImage(const uint8_t* image) {
+    MaterialSource material;
+    material.effectPath = reinterpret_cast<const char*>(image);
+    const uint8_t* count = image + material.effectPath.size() + 1;
+    const uint8_t* record = count + 1;
+    const char* name = reinterpret_cast<const char*>(record + MaterialUniformRecordSize * *count);
+    for (unsigned i = 0; i < *count; ++i, record += MaterialUniformRecordSize) {
+        MaterialUniformSource uniform;
+        for (size_t value = 0; value < MaxUniformValueCount; ++value) {
+            uniform.values[value] = ReadFloat32(record + 4 * value);
+        }
+        uniform.valueCount = record[21];
+        uniform.name = name;
+        name += uniform.name.size() + 1;
+        material.uniforms.push_back(uniform);
+    }
+    return material;
 }
 
 std::string NameRenderStates(uint8_t renderStates) {

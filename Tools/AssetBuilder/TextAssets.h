@@ -13,6 +13,7 @@
 
 #include "ByteWriter.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -30,20 +31,27 @@ constexpr RenderStateName RenderStateNames[] = {
     {"FaceCulling", 0x08},
 };
 
+// A uniform's record in the material file: four values, the location, the value count.
+constexpr size_t MaterialUniformRecordSize = 24;
+
 struct EffectSource {
     std::string vertexShaderPath;
     std::string fragmentShaderPath;
     uint8_t renderStates = 0;
+    int vertexLine = 0;  // where the shaders are named, for problems found in them
+    int fragmentLine = 0;
 };
 
 struct MaterialUniformSource {
     std::string name;
     float values[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     uint8_t valueCount = 0;
+    int line = 0;
 };
 
 struct MaterialSource {
     std::string effectPath;
+    int effectLine = 0;
     std::vector<MaterialUniformSource> uniforms;
 };
 
@@ -54,6 +62,10 @@ bool ParseMaterialSource(const std::string& text, const std::string& path, Mater
 
 ByteBlock EncodeEffect(const EffectSource& effect);
 ByteBlock EncodeMaterial(const MaterialSource& material);
+
+// Back from images that passed the game's checks; the lines are 0.
+EffectSource DecodeEffectImage(const uint8_t* image);
+MaterialSource DecodeMaterialImage(const uint8_t* image);
 
 // "DepthTesting DepthWriting", or "none".
 std::string NameRenderStates(uint8_t renderStates);

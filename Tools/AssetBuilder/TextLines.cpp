@@ -79,6 +79,20 @@ bool ParseUnsigned(const std::string& word, unsigned& value) {
     return result.ec == std::errc() && result.ptr == end;
 }
 
+bool ParseColourLine(const TextLine& line, const std::string& path, float (&colour)[4], std::string& error) {
+    const size_t valueCount = line.words.size() - 1;
+    bool valid = valueCount == 3 || valueCount == 4;
+    colour[3] = 1.0f;
+    for (size_t i = 0; valid && i < valueCount; ++i) {
+        valid = ParseFloat(line.words[1 + i], colour[i]) && colour[i] >= 0.0f && colour[i] <= 1.0f;
+    }
+    if (!valid) {
+        error = DescribeLineProblem(path, line.number,
+                                    "'" + line.words[0] + "' takes three or four numbers from 0 to 1");
+    }
+    return valid;
+}
+
 std::string DescribeLineProblem(const std::string& path, int line, const std::string& problem) {
     return path + ":" + std::to_string(line) + ": " + problem;
 }

@@ -23,4 +23,7 @@ bool WriteBinaryFile(const std::string& path, const ByteBlock& bytes, std::strin
 bool ParseFloat(const std::string& word, float& value);
 bool ParseUnsigned(const std::string& word, unsigned& value);
 
+// "keyword red green blue [alpha]", each from 0 to 1; alpha is 1 when left out.
+bool ParseColourLine(const TextLine& line, const std::string& path, float (&colour)[4], std::string& error);
+
 std::string DescribeLineProblem(const std::string& path, int line, const std::string& problem);

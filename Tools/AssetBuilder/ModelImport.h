@@ -1,0 +1,18 @@
+// Meshes as exporters write them, read with assimp: Wavefront OBJ with its MTL libraries,
+// glTF 2.0 (.gltf, .glb), FBX, COLLADA (.dae) and PLY.
+//
+// Every mesh of the model's node tree is placed by its node's transform. Each corner's
+// colour is its vertex colour when the mesh has vertex colours, else its material's base or
+// diffuse colour, else the default that NAME.import.txt beside the model names:
+//     default-colour 0.8 0.8 0.8      (red, green, blue and optionally alpha, 0 to 1)
+// Polygons are split into fans from their first corner: (0 1 2) (0 2 3) ... A polygon that a
+// fan would fold over (not convex) is refused. Corners with the same position and colour
+// share one vertex record; records are numbered in the order the faces first use them.
+#pragma once
+
+#include "MeshData.h"
+
+#include <string>
+#include <vector>
+
+bool ImportModel(const std::string& path, MeshData& mesh, std::vector<std::string>& warnings, std::string& error);
