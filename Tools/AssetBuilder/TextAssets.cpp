@@ -190,10 +190,10 @@ MaterialSource DecodeMaterialImage(const uint8_t* image) {
     const char* name = reinterpret_cast<const char*>(record + MaterialUniformRecordSize * *count);
     for (unsigned i = 0; i < *count; ++i, record += MaterialUniformRecordSize) {
         MaterialUniformSource uniform;
-        for (size_t value = 0; value < MaxUniformValueCount; ++value) {
-            uniform.values[value] = ReadFloat32(record + 4 * value);
+        for (size_t value = 0; value < MaterialUniformMaxValueCount; ++value) {
+            uniform.values[value] = ReadLittleEndianFloat32(record + MaterialUniformValuesOffset + Float32Size * value);
         }
-        uniform.valueCount = record[21];
+        uniform.valueCount = record[MaterialUniformValueCountOffset];
         uniform.name = name;
         name += uniform.name.size() + 1;
         material.uniforms.push_back(uniform);

@@ -31,9 +31,6 @@ constexpr RenderStateName RenderStateNames[] = {
     {"FaceCulling", 0x08},
 };
 
-// A uniform's record in the material file: four values, the location, the value count.
-constexpr size_t MaterialUniformRecordSize = 24;
-
 struct EffectSource {
     std::string vertexShaderPath;
     std::string fragmentShaderPath;
