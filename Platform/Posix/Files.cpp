@@ -1,5 +1,6 @@
 // Files: CreateFileA for reading an existing file, its size, one read, the close; and the C
-// run time's fopen_s and ftell. Both openings accept Windows path separators.
+// run time's fopen_s and ftell. Both openings accept Windows path separators and take names
+// without regard to case.
 //
 // Only regular files open: a Windows file system has no FIFOs or devices, and these calls
 // refuse a directory there. The test is made on the opened descriptor, and the open itself does
@@ -20,13 +21,16 @@
 #include "Platform/TestHooks.h"
 
 #include <errno.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <string.h>
+#include <strings.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <string>
@@ -37,6 +41,48 @@ std::mutex g_filesLock;
 std::map<HANDLE, int> g_openFiles;
 uintptr_t g_lastFileHandle = 0x100;
 
+// The name in `directory` that is `name` but for case; `name` itself when there is none.
+std::string EntrySpelledAnyCase(const std::string& directory, const std::string& name) {
+    std::string found = name;
+    DIR* entries = opendir(directory.empty() ? "." : directory.c_str());
+    if (entries == nullptr) {
+        return found;
+    }
+    while (const dirent* entry = readdir(entries)) {
+        if (strcasecmp(entry->d_name, name.c_str()) == 0) {
+            found = entry->d_name;
+            break;
+        }
+    }
+    closedir(entries);
+    return found;
+}
+
+// Windows takes file names without regard to case: each part of a path that is not there as
+// spelled is looked for in its directory in any case. A path that is there costs one stat.
+std::string ExistingSpelling(const std::string& path) {
+    struct stat status;
+    if (path.empty() || stat(path.c_str(), &status) == 0) {
+        return path;
+    }
+    std::string resolved;
+    size_t start = 0;
+    while (true) {
+        const size_t end = std::min(path.find('/', start), path.size());
+        const std::string part = path.substr(start, end - start);
+        if (!part.empty() && stat((resolved + part).c_str(), &status) != 0) {
+            resolved += EntrySpelledAnyCase(resolved, part);
+        } else {
+            resolved += part;
+        }
+        if (end == path.size()) {
+            return resolved;
+        }
+        resolved += '/';
+        start = end + 1;
+    }
+}
+
 std::string NativePath(LPCSTR fileName) {
     std::string path = fileName;
     for (char& c : path) {
@@ -44,7 +90,7 @@ std::string NativePath(LPCSTR fileName) {
             c = '/';
         }
     }
-    return path;
+    return ExistingSpelling(path);
 }
 
 bool DirectoryOfExists(const std::string& path) {

@@ -11,11 +11,12 @@ namespace {
 
 constexpr DWORD SystemTextFlags = FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
 
-// The text in a block that FormatMessageA allocates, released with LocalFree as the game does.
+// The text in a block that FormatMessageA allocates (of at least one byte), released with
+// LocalFree, as the game asks for it.
 std::string AllocatedSystemText(DWORD code, DWORD* count) {
     LPSTR buffer = nullptr;
     *count = FormatMessageA(SystemTextFlags | FORMAT_MESSAGE_ALLOCATE_BUFFER, nullptr, code, 0,
-                            reinterpret_cast<LPSTR>(&buffer), 0, nullptr);
+                            reinterpret_cast<LPSTR>(&buffer), 1, nullptr);
     const std::string text = buffer != nullptr ? buffer : "";
     EXPECT_EQ(LocalFree(buffer), nullptr);
     return text;
@@ -89,7 +90,7 @@ TEST(SystemErrorTexts, CodeWithoutTextGivesZeroAndAllocatesNothing) {
     SetLastError(ERROR_SUCCESS);
     LPSTR buffer = nullptr;
     const DWORD count = FormatMessageA(SystemTextFlags | FORMAT_MESSAGE_ALLOCATE_BUFFER, nullptr, 0x2000BEEF, 0,
-                                       reinterpret_cast<LPSTR>(&buffer), 0, nullptr);
+                                       reinterpret_cast<LPSTR>(&buffer), 1, nullptr);
     EXPECT_EQ(count, 0u);
     EXPECT_EQ(buffer, nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MR_MID_NOT_FOUND));

@@ -93,14 +93,32 @@ TEST_F(Files, EitherSeparatorIsAccepted) {
     }
 }
 
+// File names on Windows are taken without regard to case, in every part of the path: a data
+// file may name "Shaders/vertex.GLSL" for "Shaders/Vertex.glsl".
+TEST_F(Files, NamesAreTakenWithoutRegardToCase) {
+    std::filesystem::create_directory(m_directory / "Shaders");
+    WriteFile("Shaders/Vertex.glsl", "vertex");
+    const HANDLE file = OpenForReading(PathOf("SHADERS/vertex.GLSL"));
+    EXPECT_NE(file, INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(CloseHandle(file));
+
+    FILE* stream = nullptr;
+    EXPECT_EQ(fopen_s(&stream, PathOf("shaders/VERTEX.glsl").c_str(), "rb"), 0);
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(fclose(stream), 0);
+}
+
 TEST_F(Files, OpenFailuresGiveTheirCodes) {
     struct Row {
         std::string path;
         DWORD error;
     };
+    const std::string file = WriteFile("shader.txt", "x");
     const Row rows[] = {
         {PathOf("missing.txt"), ERROR_FILE_NOT_FOUND},
         {PathOf("missing/shader.txt"), ERROR_PATH_NOT_FOUND},
+        {file + "/shader.txt", ERROR_PATH_NOT_FOUND},
+        {"", ERROR_PATH_NOT_FOUND},
         {m_directory.string(), ERROR_ACCESS_DENIED},
     };
     for (const Row& row : rows) {
