@@ -216,10 +216,12 @@ TEST_F(Files, FifoIsRefusedWithoutWaitingForAWriter) {
 
 // --- Modules ---------------------------------------------------------------------------------
 
-TEST(Modules, OpenGlLibraryGivesItsFunctionsUntilFreed) {
+TEST(Modules, ControlsExportOrHideFunctionsUntilFreed) {
     const HMODULE library = LoadLibraryA("OpenGL32.DLL");
     ASSERT_NE(library, nullptr);
     EXPECT_NE(GetProcAddress(library, "glClear"), nullptr);
+    EXPECT_EQ(GetProcAddress(library, "glGenBuffers"), nullptr) << "no OpenGL 1.1 function";
+    Testing::ExportFromOpenGlLibrary("glGenBuffers");
     EXPECT_NE(GetProcAddress(library, "glGenBuffers"), nullptr);
 
     SetLastError(ERROR_SUCCESS);
@@ -235,8 +237,8 @@ TEST(Modules, OpenGlLibraryGivesItsFunctionsUntilFreed) {
     EXPECT_EQ(GetProcAddress(library, "glGenBuffers"), nullptr) << "the handle is no longer loaded";
     EXPECT_FALSE(FreeLibrary(library));
 
-    const std::vector<std::string> expected = {"glClear", "glGenBuffers", "glNoSuchFunction", "glClear",
-                                               "glGenBuffers"};
+    const std::vector<std::string> expected = {"glClear", "glGenBuffers", "glGenBuffers", "glNoSuchFunction",
+                                               "glClear", "glGenBuffers"};
     EXPECT_EQ(Testing::GetProcAddressLookups(), expected);
 }
 
