@@ -20,8 +20,8 @@
 // show the whole file, as with a file that shrinks while it is read.
 #include "Platform/TestHooks.h"
 
-#include <errno.h>
 #include <dirent.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <string.h>
@@ -116,8 +116,6 @@ DWORD ErrorOfOpen(int error, const std::string& path) {
     case EISDIR:
     case ENXIO:  // a FIFO without a reader, opened for writing
         return ERROR_ACCESS_DENIED;
-    case EWOULDBLOCK:  // the lock of another opening
-        return ERROR_SHARING_VIOLATION;
     case EMFILE:
     case ENFILE:
         return ERROR_TOO_MANY_OPEN_FILES;
