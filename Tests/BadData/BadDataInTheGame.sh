@@ -171,6 +171,7 @@ run_case sphere-mesh-directory sphere.msh 0 'Error reading file' \
     expect_plane "expect_no_sphere red" "expect_no_sphere blue" "expect_no_sphere green" "expect_no_sphere yellow"
 run_case pyramid-mesh-fifo pyramid.msh 0 'Error reading file' \
     expect_plane "expect_sphere red" "expect_sphere blue" "expect_sphere green" "expect_sphere yellow"
-run_case vertex-shader-fifo Shaders/Vertex.glsl 6 'Windows failed to open the shader file: Access is denied.' nothing-drawn
+run_case vertex-shader-fifo Shaders/SphereVertex.glsl 4 'Windows failed to open the shader file: Access is denied.' \
+    expect_plane "expect_no_sphere red" "expect_no_sphere blue" "expect_no_sphere green" "expect_no_sphere yellow"
 run_case sphere-mesh-2gb sphere.msh 4 'Error reading file' \
     expect_plane "expect_no_sphere red" "expect_no_sphere blue" "expect_no_sphere green" "expect_no_sphere yellow"
