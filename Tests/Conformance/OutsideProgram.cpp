@@ -100,7 +100,7 @@ OutsideProgram::OutsideProgram(const std::string& script) {
 
 OutsideProgram::~OutsideProgram() { Finish(); }
 
-int OutsideProgram::Finish() {
+int OutsideProgram::Finish(bool handleMessages) {
     if (!m_started || m_finished) {
         return m_status;
     }
@@ -112,7 +112,9 @@ int OutsideProgram::Finish() {
             m_output = "the outside program did not end within 30 s";
             return m_status;
         }
-        HandlePendingMessages();
+        if (handleMessages) {
+            HandlePendingMessages();
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     m_status = std::atoi(status.c_str());
@@ -123,11 +125,19 @@ int OutsideProgram::Finish() {
     return m_status;
 }
 
-int RunOutside(const std::string& script, std::string* output) {
+namespace {
+
+int Run(const std::string& script, bool handleMessages, std::string* output) {
     OutsideProgram program(script);
-    const int status = program.Finish();
+    const int status = program.Finish(handleMessages);
     if (output != nullptr) {
         *output = program.Output();
     }
     return status;
 }
+
+}  // namespace
+
+int RunOutside(const std::string& script, std::string* output) { return Run(script, true, output); }
+
+int RunOutsideWhileBusy(const std::string& script, std::string* output) { return Run(script, false, output); }

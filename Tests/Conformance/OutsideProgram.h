@@ -20,9 +20,9 @@ public:
     OutsideProgram(const OutsideProgram&) = delete;
     OutsideProgram& operator=(const OutsideProgram&) = delete;
 
-    // Waits up to 30 s for the script to end, handling the thread's messages meanwhile. Its
-    // exit status, or -1 when it could not start or did not end.
-    int Finish();
+    // Waits up to 30 s for the script to end, handling the thread's messages meanwhile unless
+    // told not to. Its exit status, or -1 when it could not start or did not end.
+    int Finish(bool handleMessages = true);
     // What the script wrote to its standard output and error.
     const std::string& Output() const { return m_output; }
 
@@ -36,6 +36,9 @@ private:
 
 // Runs a script to its end; its exit status (0 when all went well).
 int RunOutside(const std::string& script, std::string* output = nullptr);
+// The same while the test is busy and handles no messages, as the game is while it draws a
+// frame: keys typed meanwhile wait in the queue.
+int RunOutsideWhileBusy(const std::string& script, std::string* output = nullptr);
 
 // Takes every pending message off the thread's queue and dispatches it, as a main loop does.
 void HandlePendingMessages();
