@@ -44,6 +44,7 @@ void NoteSwapBuffers(HWND window);
 // Entry point lookups: true with the value to give when a test steers this name.
 bool WglProcAddressOverride(LPCSTR name, PROC* address);
 bool HiddenFromGetProcAddress(LPCSTR name);
+bool ExportedFromOpenGlLibraryForTest(LPCSTR name);
 void NoteWglProcAddressLookup(LPCSTR name);
 void NoteGetProcAddressLookup(LPCSTR name);
 

@@ -43,6 +43,7 @@ struct TestControls {
 
     std::map<std::string, intptr_t> wglProcAddresses;
     std::set<std::string> hiddenFromGetProcAddress;
+    std::set<std::string> exportedFromOpenGlLibrary;
     std::vector<std::string> wglLookups;
     std::vector<std::string> getProcAddressLookups;
 
@@ -130,6 +131,8 @@ void SetPerformanceFrequency(LONGLONG ticksPerSecond) {
 void SetWglProcAddress(const char* name, intptr_t value) { g_controls.wglProcAddresses[name] = value; }
 
 void HideFromGetProcAddress(const char* name) { g_controls.hiddenFromGetProcAddress.insert(name); }
+
+void ExportFromOpenGlLibrary(const char* name) { g_controls.exportedFromOpenGlLibrary.insert(name); }
 
 const std::vector<std::string>& WglProcAddressLookups() { return g_controls.wglLookups; }
 
@@ -363,6 +366,10 @@ bool WglProcAddressOverride(LPCSTR name, PROC* address) {
 
 bool HiddenFromGetProcAddress(LPCSTR name) {
     return g_inTestMode && name != nullptr && g_controls.hiddenFromGetProcAddress.count(name) != 0;
+}
+
+bool ExportedFromOpenGlLibraryForTest(LPCSTR name) {
+    return g_inTestMode && name != nullptr && g_controls.exportedFromOpenGlLibrary.count(name) != 0;
 }
 
 void NoteWglProcAddressLookup(LPCSTR name) {

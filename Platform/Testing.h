@@ -45,6 +45,9 @@ void SetPerformanceFrequency(LONGLONG ticksPerSecond);
 void SetWglProcAddress(const char* name, intptr_t value);
 // GetProcAddress on the OpenGL library does not find `name`.
 void HideFromGetProcAddress(const char* name);
+// GetProcAddress on the OpenGL library finds `name` although it is no OpenGL 1.1 function, as
+// in a library that exports more than Windows' opengl32 does.
+void ExportFromOpenGlLibrary(const char* name);
 // Names passed to wglGetProcAddress and GetProcAddress since Reset, in order.
 const std::vector<std::string>& WglProcAddressLookups();
 const std::vector<std::string>& GetProcAddressLookups();

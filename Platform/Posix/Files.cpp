@@ -1,7 +1,17 @@
 // Files: CreateFileA for reading an existing file, its size, one read, the close; and the C
-// run time's fopen_s. Both accept Windows path separators.
+// run time's fopen_s and ftell. Both openings accept Windows path separators and take names
+// without regard to case.
 //
-// Share modes are not enforced: POSIX has no mandatory locks, and the game only reads.
+// Only regular files open: a Windows file system has no FIFOs or devices, and these calls
+// refuse a directory there. The test is made on the opened descriptor, and the open itself does
+// not block, so that a FIFO given as a data or shader file is refused instead of hanging.
+//
+// Share modes are kept among the openings of the layer, in this process and any other, with
+// advisory locks (flock) on the open file: an opening that only reads and shares reading takes
+// a shared lock, any other an exclusive one, and a lock that cannot be had at once refuses the
+// opening as a sharing violation. That is exactly the Windows rule for the openings the layer
+// offers: fopen_s shares reading when it only reads and nothing when it writes, and CreateFileA
+// only reads. Programs that take no locks are not kept out.
 //
 // A test can make a data file's read come up short (Testing::FailNextCall("fread", code)):
 // while such a request waits, fopen_s opens files for reading through a stream of the layer's
@@ -10,13 +20,17 @@
 // show the whole file, as with a file that shrinks while it is read.
 #include "Platform/TestHooks.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <string.h>
+#include <strings.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <string>
@@ -27,6 +41,48 @@ std::mutex g_filesLock;
 std::map<HANDLE, int> g_openFiles;
 uintptr_t g_lastFileHandle = 0x100;
 
+// The name in `directory` that is `name` but for case; `name` itself when there is none.
+std::string EntrySpelledAnyCase(const std::string& directory, const std::string& name) {
+    std::string found = name;
+    DIR* entries = opendir(directory.empty() ? "." : directory.c_str());
+    if (entries == nullptr) {
+        return found;
+    }
+    while (const dirent* entry = readdir(entries)) {
+        if (strcasecmp(entry->d_name, name.c_str()) == 0) {
+            found = entry->d_name;
+            break;
+        }
+    }
+    closedir(entries);
+    return found;
+}
+
+// Windows takes file names without regard to case: each part of a path that is not there as
+// spelled is looked for in its directory in any case. A path that is there costs one stat.
+std::string ExistingSpelling(const std::string& path) {
+    struct stat status;
+    if (path.empty() || stat(path.c_str(), &status) == 0) {
+        return path;
+    }
+    std::string resolved;
+    size_t start = 0;
+    while (true) {
+        const size_t end = std::min(path.find('/', start), path.size());
+        const std::string part = path.substr(start, end - start);
+        if (!part.empty() && stat((resolved + part).c_str(), &status) != 0) {
+            resolved += EntrySpelledAnyCase(resolved, part);
+        } else {
+            resolved += part;
+        }
+        if (end == path.size()) {
+            return resolved;
+        }
+        resolved += '/';
+        start = end + 1;
+    }
+}
+
 std::string NativePath(LPCSTR fileName) {
     std::string path = fileName;
     for (char& c : path) {
@@ -34,7 +90,7 @@ std::string NativePath(LPCSTR fileName) {
             c = '/';
         }
     }
-    return path;
+    return ExistingSpelling(path);
 }
 
 bool DirectoryOfExists(const std::string& path) {
@@ -58,6 +114,7 @@ DWORD ErrorOfOpen(int error, const std::string& path) {
     case EACCES:
     case EPERM:
     case EISDIR:
+    case ENXIO:  // a FIFO without a reader, opened for writing
         return ERROR_ACCESS_DENIED;
     case EMFILE:
     case ENFILE:
@@ -144,6 +201,30 @@ int ErrnoOfError(DWORD error) {
     }
 }
 
+// Opens `path` with the open flags and takes the lock of its sharing (LOCK_SH or LOCK_EX).
+// The descriptor, or -1 with the Windows error set.
+int OpenRegularFile(const std::string& path, int flags, int lock) {
+    const int descriptor = open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (descriptor < 0) {
+        SetLastError(ErrorOfOpen(errno, path));
+        return -1;
+    }
+    struct stat status;
+    if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+        close(descriptor);
+        SetLastError(ERROR_ACCESS_DENIED);
+        return -1;
+    }
+    // File systems without locks (ENOLCK, EOPNOTSUPP) leave the sharing unchecked.
+    if (flock(descriptor, lock | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+        close(descriptor);
+        SetLastError(ERROR_SHARING_VIOLATION);
+        return -1;
+    }
+    fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+    return descriptor;
+}
+
 struct ShortenedFile {
     int descriptor;
     off_t position;
@@ -196,16 +277,11 @@ int CloseShortened(void* cookie) {
     return result;
 }
 
-FILE* OpenShortenedFile(const std::string& path) {
-    const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0) {
-        return nullptr;
-    }
+FILE* OpenShortenedFile(int descriptor) {
     struct stat status;
     if (fstat(descriptor, &status) != 0) {
-        const int error = errno;
+        SetLastError(ErrorOfIo(errno));
         close(descriptor);
-        errno = error;
         return nullptr;
     }
     ShortenedFile* cookie = new ShortenedFile{descriptor, 0, status.st_size, false, false};
@@ -215,16 +291,75 @@ FILE* OpenShortenedFile(const std::string& path) {
     functions.close = CloseShortened;
     FILE* file = fopencookie(cookie, "rb", functions);
     if (file == nullptr) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         CloseShortened(cookie);
     }
     return file;
 }
 
-bool IsReadOnlyMode(const char* mode) { return strcmp(mode, "r") == 0 || strcmp(mode, "rb") == 0; }
+// The open flags of an fopen mode ("r", "w" or "a", then "b", "t" or "+" in any order); false
+// for a mode the C run time does not know. "w" truncates only once the lock is held.
+bool OpenFlagsOfMode(const char* mode, int* flags, bool* truncate) {
+    const bool update = strchr(mode, '+') != nullptr;
+    *truncate = mode[0] == 'w';
+    switch (mode[0]) {
+    case 'r':
+        *flags = update ? O_RDWR : O_RDONLY;
+        break;
+    case 'w':
+        *flags = (update ? O_RDWR : O_WRONLY) | O_CREAT;
+        break;
+    case 'a':
+        *flags = (update ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
+        break;
+    default:
+        return false;
+    }
+    return strspn(mode + 1, "bt+") == strlen(mode + 1);
+}
+
+// The mode as the POSIX stream functions take it: without Windows' "t".
+std::string PosixMode(const char* mode) {
+    std::string posix;
+    for (const char* c = mode; *c != '\0'; ++c) {
+        if (*c != 't') {
+            posix += *c;
+        }
+    }
+    return posix;
+}
+
+// The stream of fopen_s, or none with the Windows error set.
+FILE* OpenStream(const std::string& path, const char* mode) {
+    int flags = 0;
+    bool truncate = false;
+    if (!OpenFlagsOfMode(mode, &flags, &truncate)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    const int descriptor = OpenRegularFile(path, flags, flags == O_RDONLY ? LOCK_SH : LOCK_EX);
+    if (descriptor < 0) {
+        return nullptr;
+    }
+    if (truncate && ftruncate(descriptor, 0) != 0) {
+        SetLastError(ErrorOfIo(errno));
+        close(descriptor);
+        return nullptr;
+    }
+    if (Platform::InTestMode() && flags == O_RDONLY && Platform::CallFailurePending("fread")) {
+        return OpenShortenedFile(descriptor);
+    }
+    FILE* stream = fdopen(descriptor, PosixMode(mode).c_str());
+    if (stream == nullptr) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        close(descriptor);
+    }
+    return stream;
+}
 
 }  // namespace
 
-HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD /*shareMode*/, LPSECURITY_ATTRIBUTES /*security*/,
+HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECURITY_ATTRIBUTES /*security*/,
                    DWORD creationDisposition, DWORD /*flagsAndAttributes*/, HANDLE /*templateFile*/) {
     if (Platform::CallFails("CreateFileA")) {
         return INVALID_HANDLE_VALUE;
@@ -233,17 +368,10 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD /*shareMode*/, LP
         SetLastError(ERROR_INVALID_PARAMETER);
         return INVALID_HANDLE_VALUE;
     }
-    const std::string path = NativePath(fileName);
-    const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Windows opens a directory only when asked for backup semantics, which the game never is.
+    const int lock = (shareMode & FILE_SHARE_READ) != 0 ? LOCK_SH : LOCK_EX;
+    const int descriptor = OpenRegularFile(NativePath(fileName), O_RDONLY, lock);
     if (descriptor < 0) {
-        SetLastError(ErrorOfOpen(errno, path));
-        return INVALID_HANDLE_VALUE;
-    }
-    // Windows opens a directory only when asked for backup semantics.
-    struct stat status;
-    if (fstat(descriptor, &status) != 0 || S_ISDIR(status.st_mode)) {
-        close(descriptor);
-        SetLastError(ERROR_ACCESS_DENIED);
         return INVALID_HANDLE_VALUE;
     }
     return AddFile(descriptor);
@@ -344,14 +472,17 @@ errno_t fopen_s(FILE** file, const char* fileName, const char* mode) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return EINVAL;
     }
-    const std::string path = NativePath(fileName);
-    const bool shortenable = Platform::InTestMode() && IsReadOnlyMode(mode) && Platform::CallFailurePending("fread");
-    FILE* opened = shortenable ? OpenShortenedFile(path) : fopen(path.c_str(), mode);
-    if (opened == nullptr) {
-        const int error = errno;
-        SetLastError(ErrorOfOpen(error, path));
-        return error;
+    *file = OpenStream(NativePath(fileName), mode);
+    return *file != nullptr ? 0 : ErrnoOfError(GetLastError());
+}
+
+// The C run time's long is 32 bits on Windows, so its ftell fails for a position beyond that;
+// a data file of 2 GB or more is then reported as unreadable, as the Windows program does.
+long ftell(FILE* stream) {
+    const off_t position = ftello(stream);
+    if (position > static_cast<off_t>(INT32_MAX)) {
+        errno = EINVAL;
+        return -1;
     }
-    *file = opened;
-    return 0;
+    return static_cast<long>(position);
 }

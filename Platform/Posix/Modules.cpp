@@ -1,10 +1,12 @@
 // Modules: the one library the game loads by name is the OpenGL library, which on this
 // system is libGL. A module handle is the dynamic loader's handle, counted as Windows counts
-// LoadLibraryA and FreeLibrary.
+// LoadLibraryA and FreeLibrary. Windows' opengl32 exports the OpenGL 1.1 functions alone, and
+// so does GetProcAddress here, though libGL has every later one too.
 #include "Platform/TestHooks.h"
 #include "Platform/X11/GlInterception.h"
 
 #include <dlfcn.h>
+#include <string.h>
 #include <strings.h>
 
 #include <map>
@@ -14,12 +16,26 @@ namespace {
 
 const char* const OpenGlLibrary = "libGL.so.1";
 
+// Generated from the system's gl.h (see Platform/CMakeLists.txt).
+const char* const OpenGl11Functions[] = {
+#include "OpenGl11Functions.inc"
+};
+
 std::mutex g_modulesLock;
 std::map<HMODULE, int> g_moduleReferences;
 
 // Windows adds ".dll" to a name without an extension and ignores case.
 bool NamesOpenGlLibrary(LPCSTR fileName) {
     return strcasecmp(fileName, "opengl32.dll") == 0 || strcasecmp(fileName, "opengl32") == 0;
+}
+
+bool IsExportedByOpenGl32(LPCSTR name) {
+    for (const char* function : OpenGl11Functions) {
+        if (strcmp(function, name) == 0) {
+            return true;
+        }
+    }
+    return Platform::ExportedFromOpenGlLibraryForTest(name);
 }
 
 bool IsLoaded(HMODULE module) {
@@ -64,7 +80,8 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR procName) {
         SetLastError(ERROR_MOD_NOT_FOUND);
         return nullptr;
     }
-    if (procName == nullptr || IS_INTRESOURCE(procName) || Platform::HiddenFromGetProcAddress(procName)) {
+    if (procName == nullptr || IS_INTRESOURCE(procName) || !IsExportedByOpenGl32(procName) ||
+        Platform::HiddenFromGetProcAddress(procName)) {
         SetLastError(ERROR_PROC_NOT_FOUND);
         return nullptr;
     }

@@ -11,11 +11,12 @@ namespace {
 
 constexpr DWORD SystemTextFlags = FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
 
-// The text in a block that FormatMessageA allocates, released with LocalFree as the game does.
+// The text in a block that FormatMessageA allocates (of at least one byte), released with
+// LocalFree, as the game asks for it.
 std::string AllocatedSystemText(DWORD code, DWORD* count) {
     LPSTR buffer = nullptr;
     *count = FormatMessageA(SystemTextFlags | FORMAT_MESSAGE_ALLOCATE_BUFFER, nullptr, code, 0,
-                            reinterpret_cast<LPSTR>(&buffer), 0, nullptr);
+                            reinterpret_cast<LPSTR>(&buffer), 1, nullptr);
     const std::string text = buffer != nullptr ? buffer : "";
     EXPECT_EQ(LocalFree(buffer), nullptr);
     return text;
@@ -45,21 +46,37 @@ TEST_P(SystemErrorText, EndsInItsOneLineBreak) {
     EXPECT_EQ(count, text.size());
 }
 
-// The codes that the game's reports can carry: those of the file, module, window, device
-// context and pixel format calls that it makes.
+// Every code that the layer gives, and so every code that the game's reports can carry.
 INSTANTIATE_TEST_SUITE_P(
     CodesTheGameReports, SystemErrorText,
     testing::Values(ErrorTextRow{"Success", ERROR_SUCCESS, "The operation completed successfully.\r\n"},
                     ErrorTextRow{"InvalidFunction", ERROR_INVALID_FUNCTION, "Incorrect function.\r\n"},
-                    ErrorTextRow{"FileNotFound", ERROR_FILE_NOT_FOUND, "The system cannot find the file specified.\r\n"},
-                    ErrorTextRow{"PathNotFound", ERROR_PATH_NOT_FOUND, "The system cannot find the path specified.\r\n"},
+                    ErrorTextRow{"TooManyOpenFiles", ERROR_TOO_MANY_OPEN_FILES, "The system cannot open the file.\r\n"},
+                    ErrorTextRow{"FileNotFound", ERROR_FILE_NOT_FOUND,
+                                 "The system cannot find the file specified.\r\n"},
+                    ErrorTextRow{"PathNotFound", ERROR_PATH_NOT_FOUND,
+                                 "The system cannot find the path specified.\r\n"},
                     ErrorTextRow{"AccessDenied", ERROR_ACCESS_DENIED, "Access is denied.\r\n"},
                     ErrorTextRow{"InvalidHandle", ERROR_INVALID_HANDLE, "The handle is invalid.\r\n"},
-                    ErrorTextRow{"NotEnoughMemory", ERROR_NOT_ENOUGH_MEMORY, "Not enough memory resources are available to process this command.\r\n"},
-                    ErrorTextRow{"SharingViolation", ERROR_SHARING_VIOLATION, "The process cannot access the file because it is being used by another process.\r\n"},
+                    ErrorTextRow{"NotEnoughMemory", ERROR_NOT_ENOUGH_MEMORY,
+                                 "Not enough memory resources are available to process this command.\r\n"},
+                    ErrorTextRow{"OutOfMemory", ERROR_OUTOFMEMORY,
+                                 "Not enough memory resources are available to complete this operation.\r\n"},
+                    ErrorTextRow{"HandleEof", ERROR_HANDLE_EOF, "Reached the end of the file.\r\n"},
+                    ErrorTextRow{"InsufficientBuffer", ERROR_INSUFFICIENT_BUFFER,
+                                 "The data area passed to a system call is too small.\r\n"},
+                    ErrorTextRow{"MrMidNotFound", ERROR_MR_MID_NOT_FOUND,
+                                 "The system cannot find message text for message number "
+                                 "0x%1 in the message file for %2.\r\n"},
+                    ErrorTextRow{"DeviceNotConnected", ERROR_DEVICE_NOT_CONNECTED, "The device is not connected.\r\n"},
+                    ErrorTextRow{"ResourceNameNotFound", ERROR_RESOURCE_NAME_NOT_FOUND,
+                                 "The specified resource name cannot be found in the image file.\r\n"},
+                    ErrorTextRow{"SharingViolation", ERROR_SHARING_VIOLATION,
+                                 "The process cannot access the file because it is being used by another process.\r\n"},
                     ErrorTextRow{"InvalidParameter", ERROR_INVALID_PARAMETER, "The parameter is incorrect.\r\n"},
                     ErrorTextRow{"ModNotFound", ERROR_MOD_NOT_FOUND, "The specified module could not be found.\r\n"},
-                    ErrorTextRow{"ProcNotFound", ERROR_PROC_NOT_FOUND, "The specified procedure could not be found.\r\n"},
+                    ErrorTextRow{"ProcNotFound", ERROR_PROC_NOT_FOUND,
+                                 "The specified procedure could not be found.\r\n"},
                     ErrorTextRow{"InvalidWindowHandle", ERROR_INVALID_WINDOW_HANDLE, "Invalid window handle.\r\n"},
                     ErrorTextRow{"CannotFindWndClass", ERROR_CANNOT_FIND_WND_CLASS, "Cannot find window class.\r\n"},
                     ErrorTextRow{"ClassAlreadyExists", ERROR_CLASS_ALREADY_EXISTS, "Class already exists.\r\n"},
@@ -73,7 +90,7 @@ TEST(SystemErrorTexts, CodeWithoutTextGivesZeroAndAllocatesNothing) {
     SetLastError(ERROR_SUCCESS);
     LPSTR buffer = nullptr;
     const DWORD count = FormatMessageA(SystemTextFlags | FORMAT_MESSAGE_ALLOCATE_BUFFER, nullptr, 0x2000BEEF, 0,
-                                       reinterpret_cast<LPSTR>(&buffer), 0, nullptr);
+                                       reinterpret_cast<LPSTR>(&buffer), 1, nullptr);
     EXPECT_EQ(count, 0u);
     EXPECT_EQ(buffer, nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MR_MID_NOT_FOUND));

@@ -61,6 +61,9 @@ TEST_F(Files, ReadBackWholeWithOneByteToSpare) {
     EXPECT_EQ(buffer.substr(0, read), content);
     EXPECT_EQ(buffer.back(), '#');
     EXPECT_TRUE(CloseHandle(file));
+
+    EXPECT_FALSE(CloseHandle(file));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
 }
 
 TEST_F(Files, EmptyFileHasSizeZeroAndReadsNothing) {
@@ -90,14 +93,32 @@ TEST_F(Files, EitherSeparatorIsAccepted) {
     }
 }
 
+// File names on Windows are taken without regard to case, in every part of the path: a data
+// file may name "Shaders/vertex.GLSL" for "Shaders/Vertex.glsl".
+TEST_F(Files, NamesAreTakenWithoutRegardToCase) {
+    std::filesystem::create_directory(m_directory / "Shaders");
+    WriteFile("Shaders/Vertex.glsl", "vertex");
+    const HANDLE file = OpenForReading(PathOf("SHADERS/vertex.GLSL"));
+    EXPECT_NE(file, INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(CloseHandle(file));
+
+    FILE* stream = nullptr;
+    EXPECT_EQ(fopen_s(&stream, PathOf("shaders/VERTEX.glsl").c_str(), "rb"), 0);
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(fclose(stream), 0);
+}
+
 TEST_F(Files, OpenFailuresGiveTheirCodes) {
     struct Row {
         std::string path;
         DWORD error;
     };
+    const std::string file = WriteFile("shader.txt", "x");
     const Row rows[] = {
         {PathOf("missing.txt"), ERROR_FILE_NOT_FOUND},
         {PathOf("missing/shader.txt"), ERROR_PATH_NOT_FOUND},
+        {file + "/shader.txt", ERROR_PATH_NOT_FOUND},
+        {"", ERROR_PATH_NOT_FOUND},
         {m_directory.string(), ERROR_ACCESS_DENIED},
     };
     for (const Row& row : rows) {
@@ -155,6 +176,7 @@ TEST_F(Files, FopenRefusesWhatItCannotOpen) {
     const Row rows[] = {
         {PathOf("missing.msh"), ENOENT},
         {PathOf("missing/mesh.msh"), ENOENT},
+        {m_directory.string(), EACCES},
     };
     for (const Row& row : rows) {
         FILE* file = reinterpret_cast<FILE*>(this);
@@ -162,5 +184,137 @@ TEST_F(Files, FopenRefusesWhatItCannotOpen) {
         EXPECT_EQ(file, nullptr) << row.path;
     }
 }
+
+// The C run time's long is 32 bits on Windows: ftell cannot give a position beyond it, and the
+// data file reader takes the negative result for a failure instead of a size.
+TEST_F(Files, FtellCannotTellAPositionBeyondTwoGigabytes) {
+    const std::string path = WriteFile("large.msh", "");
+    std::filesystem::resize_file(path, uintmax_t{1} << 31);
+    FILE* file = nullptr;
+    ASSERT_EQ(fopen_s(&file, path.c_str(), "rb"), 0);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(fseek(file, 0, SEEK_END), 0);
+    EXPECT_LT(ftell(file), 0L);
+    EXPECT_EQ(fclose(file), 0);
+}
+
+// --- Share modes -----------------------------------------------------------------------------
+
+// The ways the layer can hold a file open.
+enum class Opener { ReadSharingRead, ReadSharingNothing, ReadSharingAll, FopenRead, FopenUpdate };
+
+// ReadSharingRead is CreateFileA for reading with FILE_SHARE_READ, ReadSharingAll with
+// FILE_SHARE_READ | FILE_SHARE_WRITE; FopenUpdate is fopen_s in "r+b".
+const char* NameOf(Opener opener) {
+    switch (opener) {
+    case Opener::ReadSharingRead:
+        return "ReadSharingRead";
+    case Opener::ReadSharingNothing:
+        return "ReadSharingNothing";
+    case Opener::ReadSharingAll:
+        return "ReadSharingAll";
+    case Opener::FopenRead:
+        return "FopenRead";
+    case Opener::FopenUpdate:
+        return "FopenUpdate";
+    }
+    return "";
+}
+
+struct OpenFile {
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    FILE* stream = nullptr;
+    DWORD error = ERROR_SUCCESS;  // CreateFileA's last error when it failed
+    errno_t errnoValue = 0;       // fopen_s's result
+
+    bool IsOpen() const { return handle != INVALID_HANDLE_VALUE || stream != nullptr; }
+    void Close() {
+        if (handle != INVALID_HANDLE_VALUE) {
+            CloseHandle(handle);
+        }
+        if (stream != nullptr) {
+            fclose(stream);
+        }
+        *this = OpenFile();
+    }
+};
+
+OpenFile Open(Opener opener, const std::string& path) {
+    OpenFile file;
+    switch (opener) {
+    case Opener::ReadSharingRead:
+        file.handle = OpenForReading(path, FILE_SHARE_READ);
+        break;
+    case Opener::ReadSharingNothing:
+        file.handle = OpenForReading(path, 0);
+        break;
+    case Opener::ReadSharingAll:
+        file.handle = OpenForReading(path, FILE_SHARE_READ | FILE_SHARE_WRITE);
+        break;
+    case Opener::FopenRead:
+        file.errnoValue = fopen_s(&file.stream, path.c_str(), "rb");
+        return file;
+    case Opener::FopenUpdate:
+        file.errnoValue = fopen_s(&file.stream, path.c_str(), "r+b");
+        return file;
+    }
+    file.error = file.handle == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
+    return file;
+}
+
+struct ShareRow {
+    Opener held;
+    Opener second;
+    bool opens;
+};
+
+void PrintTo(const ShareRow& row, std::ostream* out) {
+    *out << NameOf(row.held) << " then " << NameOf(row.second);
+}
+
+class ShareModes : public Files, public testing::WithParamInterface<ShareRow> {};
+
+// Windows opens a file a second time only when each opening shares the access of the other:
+// fopen_s shares reading when it only reads, and nothing when it writes. A refused CreateFileA
+// gives ERROR_SHARING_VIOLATION, a refused fopen_s EACCES.
+TEST_P(ShareModes, SecondOpeningIsRefusedUnlessBothShareTheirAccess) {
+    const ShareRow row = GetParam();
+    const std::string path = WriteFile("shared.txt", "content");
+    OpenFile held = Open(row.held, path);
+    ASSERT_TRUE(held.IsOpen()) << NameOf(row.held);
+    OpenFile second = Open(row.second, path);
+    EXPECT_EQ(second.IsOpen(), row.opens) << NameOf(row.second) << " while " << NameOf(row.held) << " is open";
+    if (!row.opens && row.second >= Opener::FopenRead) {
+        EXPECT_EQ(second.errnoValue, EACCES);
+    } else if (!row.opens) {
+        EXPECT_EQ(second.error, static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    }
+    second.Close();
+    held.Close();
+
+    OpenFile afterwards = Open(row.second, path);
+    EXPECT_TRUE(afterwards.IsOpen()) << "once the first is closed";
+    afterwards.Close();
+}
+
+constexpr Opener RS = Opener::ReadSharingRead;
+constexpr Opener RN = Opener::ReadSharingNothing;
+constexpr Opener RA = Opener::ReadSharingAll;
+constexpr Opener FR = Opener::FopenRead;
+constexpr Opener FU = Opener::FopenUpdate;
+
+INSTANTIATE_TEST_SUITE_P(EachShareMode, ShareModes,
+                         testing::Values(ShareRow{RS, RS, true}, ShareRow{RS, RN, false}, ShareRow{RS, RA, true},
+                                         ShareRow{RS, FR, true}, ShareRow{RS, FU, false},
+                                         ShareRow{RN, RS, false}, ShareRow{RN, RA, false},
+                                         ShareRow{RN, FR, false}, ShareRow{RN, FU, false},
+                                         ShareRow{RA, RS, true}, ShareRow{RA, RN, false}, ShareRow{RA, FU, false},
+                                         ShareRow{FR, RS, true}, ShareRow{FR, FR, true},
+                                         ShareRow{FR, RN, false}, ShareRow{FR, FU, false},
+                                         ShareRow{FU, RS, false}, ShareRow{FU, RA, false},
+                                         ShareRow{FU, FR, false}, ShareRow{FU, FU, false}),
+                         [](const testing::TestParamInfo<ShareRow>& row) {
+                             return std::string(NameOf(row.param.held)) + "Then" + NameOf(row.param.second);
+                         });
 
 }  // namespace

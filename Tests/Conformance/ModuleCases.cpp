@@ -31,6 +31,19 @@ TEST(Modules, UnknownFunctionIsNotFound) {
     EXPECT_TRUE(FreeLibrary(library));
 }
 
+// The library exports OpenGL 1.1 alone: later functions come from wglGetProcAddress.
+TEST(Modules, LaterOpenGlFunctionsAreNotExported) {
+    const HMODULE library = LoadLibraryA("Opengl32.dll");
+    ASSERT_NE(library, nullptr);
+    for (const char* name : {"glGenBuffers", "glUseProgram", "glDeleteVertexArrays", "glActiveTexture"}) {
+        SetLastError(ERROR_SUCCESS);
+        EXPECT_EQ(GetProcAddress(library, name), nullptr) << name;
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PROC_NOT_FOUND)) << name;
+    }
+    EXPECT_NE(GetProcAddress(library, "glDrawElements"), nullptr) << "an OpenGL 1.1 function";
+    EXPECT_TRUE(FreeLibrary(library));
+}
+
 TEST(Modules, MissingLibraryIsNotFound) {
     SetLastError(ERROR_SUCCESS);
     EXPECT_EQ(LoadLibraryA("NoSuchLibrary.dll"), nullptr);

@@ -10,6 +10,7 @@
 // for any failure, and the test names it so that its report can be added to the table.
 #include "Application/MainWindow.h"
 #include "Game/FrameTimer.h"
+#include "Graphics/OpenGlExtensions.h"
 #include "Platform/Testing.h"
 
 #include <gtest/gtest.h>
@@ -240,8 +241,10 @@ const std::vector<FailureRow>& FailureRows() {
          {}, {}},
         {W, "ReleaseDC", 0, nullptr, Reported, nullptr, Runs, {}, {}},
         {W, "SwapBuffers", 0, nullptr, Reported, nullptr, Runs, {}, {}},
-        // The library itself still has every entry point.
-        {W, "wglGetProcAddress", 0, nullptr, Reported, nullptr, Runs, {}, {}},
+        // Windows' opengl32 exports no later entry point, so the loader stops at the one whose
+        // lookup failed (named for %s).
+        {W, "wglGetProcAddress", 0, "Windows failed to find the address of the OpenGL function \"%s\": ", Reported,
+         nullptr, NoGraphics, {}, {}},
 
         // The frame timer goes on without a sample.
         {W, "QueryPerformanceFrequency", 0, nullptr, Reported, nullptr, Runs, {}, {}},
@@ -482,12 +485,23 @@ struct ReportCheck {
     const char* caption;
 };
 
+// The entry points in the loader's order: its n-th lookup is of the n-th of them.
+const char* const EntryPointNames[] = {
+#define ENTRY_POINT_NAME(type, name) #name,
+    OPENGL_EXTENSION_ENTRY_POINTS(ENTRY_POINT_NAME)
+#undef ENTRY_POINT_NAME
+};
+
 std::vector<ReportCheck> ExpectedReports(const FailureRow& row, const FailurePoint& point) {
     std::vector<ReportCheck> reports;
     if (row.prefix == nullptr) {
         return reports;
     }
     std::string text = row.prefix;
+    const size_t entryPoint = text.find("%s");
+    if (entryPoint != std::string::npos && point.nth >= 1 && point.nth <= OpenGlExtensionEntryPointCount) {
+        text.replace(entryPoint, 2, EntryPointNames[point.nth - 1]);
+    }
     if (EndsWithColonAndBlank(text)) {
         text += point.kind == PointKind::Windows ? WindowsErrorText(WindowsErrorFor(point.function))
                                                  : OpenGlErrorText(OpenGlErrorFor(point.function));

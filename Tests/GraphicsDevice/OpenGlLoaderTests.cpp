@@ -127,8 +127,11 @@ TEST_P(LoaderTableTest, LoadsInOrderUpToTheFirstMissingEntryPoint) {
     const LoaderRow& row = GetParam();
     if (row.steeredName != nullptr) {
         Testing::SetWglProcAddress(row.steeredName, row.wglValue);
+        // Windows' opengl32 exports no later function; a library that does is staged.
         if (row.hiddenFromLibrary) {
             Testing::HideFromGetProcAddress(row.steeredName);
+        } else {
+            Testing::ExportFromOpenGlLibrary(row.steeredName);
         }
     }
     const bool missing = row.steeredName != nullptr && row.hiddenFromLibrary;
