@@ -165,7 +165,9 @@ void ProcessWindowEvent(WindowRecord& record, XEvent& event) {
     case ClientMessage:
         if (enabled && event.xclient.message_type == GetAtoms().wmProtocols &&
             static_cast<Atom>(event.xclient.data.l[0]) == GetAtoms().wmDeleteWindow) {
-            PostToQueue(queue, record.m_handle, WM_CLOSE, 0, 0, CurrentMessageTime());
+            // The close button's system command, as on Windows; the default procedure makes
+            // WM_CLOSE of it.
+            PostToQueue(queue, record.m_handle, WM_SYSCOMMAND, SC_CLOSE, 0, CurrentMessageTime());
         }
         break;
     case Expose:

@@ -144,7 +144,8 @@ struct CloseCase {
 };
 
 // The user closes the window through the window manager: its close button (which the window
-// manager turns into a close request) or Alt+F4, which it leaves to the program.
+// manager turns into a close request) or Alt+F4, which it leaves to the program. Either is
+// the system command SC_CLOSE, which the default procedure turns into WM_CLOSE.
 TEST_F(Windows, CloseRequestsArriveAsWmCloseAndTheDefaultProcedureDestroys) {
     const CloseCase cases[] = {
         {"close button", "wmctrl -i -c \"$(window_titled 'Conformance closing')\""},
@@ -158,7 +159,8 @@ TEST_F(Windows, CloseRequestsArriveAsWmCloseAndTheDefaultProcedureDestroys) {
         std::string output;
         EXPECT_EQ(RunOutside(c.script, &output), 0) << output;
         EXPECT_TRUE(HandleMessagesUntil([window] { return !IsWindow(window); }));
-        EXPECT_EQ(Received(kLifeMessages), (std::vector<UINT>{WM_CLOSE, WM_DESTROY, WM_NCDESTROY}));
+        EXPECT_EQ(Received({WM_SYSCOMMAND, WM_CLOSE, WM_DESTROY, WM_NCDESTROY}),
+                  (std::vector<UINT>{WM_SYSCOMMAND, WM_CLOSE, WM_DESTROY, WM_NCDESTROY}));
     }
 }
 
