@@ -307,6 +307,9 @@ bool CreateXWindow(Display* display, WindowRecord& record, int x, int y) {
     Visual* visual = visualInfo != nullptr ? visualInfo->visual : DefaultVisual(display, screen);
     int depth = visualInfo != nullptr ? visualInfo->depth : DefaultDepth(display, screen);
     Window root = RootWindow(display, screen);
+    // An error left by an earlier request (one on a window that another program destroyed,
+    // say) is not this creation's.
+    SyncAndTakeXError();
     record.m_colormap = XCreateColormap(display, root, visual, AllocNone);
     XSetWindowAttributes attributes = {};
     attributes.colormap = record.m_colormap;

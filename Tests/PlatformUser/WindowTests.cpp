@@ -181,3 +181,36 @@ TEST_F(UserServicesTest, ClassIconsShowAsNetWmIcon) {
     EXPECT_GT((pixel(12, 20) >> 16) & 0xFF, 0xC0u);
     EXPECT_LT(pixel(12, 20) & 0xFF, 0x80u);
 }
+
+// Another program destroys the X window: the window is destroyed for its procedure too.
+TEST_F(UserServicesTest, WindowDestroyedOnTheServerIsDestroyedForItsProcedure) {
+    HWND window = CreateTestWindow();
+    ASSERT_NE(window, nullptr);
+    ShowWindow(window, SW_SHOWDEFAULT);
+    TakeMessages();
+    g_received.clear();
+    XDestroyWindow(m_observer, Platform::X11::GetXWindow(window));
+    XSync(m_observer, False);
+    TakeMessages();
+    EXPECT_FALSE(IsWindow(window));
+    std::vector<UINT> messages;
+    for (const ReceivedMessage& received : g_received) {
+        messages.push_back(received.message);
+    }
+    EXPECT_EQ(messages, (std::vector<UINT>{WM_DESTROY, WM_NCDESTROY}));
+}
+
+// The server drops the program (as when it ends): Xlib's default would exit with 1.
+TEST_F(UserServicesTest, LostDisplayEndsTheProgramWithMinusOneAndSaysSo) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");  // the child needs a connection of its own
+    EXPECT_EXIT(
+        {
+            HWND window = CreateTestWindow();
+            XKillClient(m_observer, Platform::X11::GetXWindow(window));
+            XSync(m_observer, False);
+            for (;;) {
+                TakeMessages();
+            }
+        },
+        testing::ExitedWithCode(255), "lost its X display");
+}
