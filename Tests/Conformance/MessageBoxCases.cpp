@@ -101,15 +101,20 @@ struct Geometry {
     long x, y, width, height, screenWidth, screenHeight;
 };
 
-// Windows fits a message box to the work area: a text too long for the screen is cut, and OK
-// stays on the screen, whatever the number of lines (X's sizes are 16-bit).
+std::string LinesOfALog(int count) {
+    std::string text;
+    for (int i = 1; i <= count; ++i) {
+        text += "ERROR: 0:" + std::to_string(i) + ": a shader compiler's line of its log\n";
+    }
+    return text;
+}
+
+// Windows fits a message box to the work area: a text too long or too wide for the screen is
+// cut, and OK stays on the screen, whatever the size of the text (X's sizes are 16-bit).
 TEST_F(MessageBoxes, BoxFitsTheScreenWhateverTheText) {
-    for (int lineCount : {240, 190000}) {
-        SCOPED_TRACE(lineCount);
-        std::string text;
-        for (int i = 1; i <= lineCount; ++i) {
-            text += "ERROR: 0:" + std::to_string(i) + ": a shader compiler's line of its log\n";
-        }
+    const std::string texts[] = {LinesOfALog(240), LinesOfALog(190000), std::string(20000, 'W')};
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text.substr(0, 40) + "... of " + std::to_string(text.size()) + " characters");
         OutsideProgram user(
             "w=$(window_titled 'Conformance long box') || exit 1\n"
             "xwininfo -id \"$w\" | awk '/Absolute upper-left [XY]:|^ *Width:|^ *Height:/ { printf \"%s \", $NF }'\n"
