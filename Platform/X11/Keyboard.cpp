@@ -117,8 +117,8 @@ bool KeycodeIsDown(const char keymap[32], KeyCode keycode) {
     return keycode != 0 && (static_cast<unsigned char>(keymap[keycode / 8]) & (1u << (keycode % 8))) != 0;
 }
 
-// The keysyms of the keypad's keys as NumLock leaves them; with NumLock on the same keys give
-// their digits and the decimal point, without it the navigation keysyms (XK_KP_Up, ...).
+// What the keypad's keys give with NumLock on (the digits and the decimal point), and what
+// the same keys give with it off (the navigation keysyms XK_KP_Up, ...).
 bool IsNumLockKeysym(KeySym keysym) {
     return (keysym >= XK_KP_0 && keysym <= XK_KP_9) || keysym == XK_KP_Decimal;
 }
