@@ -6,21 +6,25 @@
 #include <gtest/gtest.h>
 
 #include <errno.h>
+#include <stdio.h>
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 
 namespace {
 
 class Files : public testing::Test {
 protected:
+    // A directory of its own even when the same case runs in another build at the same time.
     void SetUp() override {
-        const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-        m_directory = std::filesystem::temp_directory_path() /
-                      (std::string("conformance-") + test->test_suite_name() + "-" + test->name());
-        std::filesystem::remove_all(m_directory);
-        ASSERT_TRUE(std::filesystem::create_directories(m_directory));
+        std::random_device random;
+        do {
+            char suffix[16];
+            snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(random()));
+            m_directory = std::filesystem::temp_directory_path() / (std::string("conformance-files-") + suffix);
+        } while (!std::filesystem::create_directory(m_directory));
     }
     void TearDown() override {
         std::error_code ignored;
