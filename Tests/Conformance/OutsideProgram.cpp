@@ -109,7 +109,9 @@ int OutsideProgram::Finish(bool handleMessages) {
     std::string status;
     while (!ReadFile(m_name + ".status", &status)) {
         if (std::chrono::steady_clock::now() > deadline) {
-            m_output = "the outside program did not end within 30 s";
+            ReadFile(m_name + ".out", &m_output);
+            m_output = "the outside program did not end within 30 s; its output so far:\n" + m_output;
+            RemoveFiles();
             return m_status;
         }
         if (handleMessages) {
@@ -119,10 +121,14 @@ int OutsideProgram::Finish(bool handleMessages) {
     }
     m_status = std::atoi(status.c_str());
     ReadFile(m_name + ".out", &m_output);
+    RemoveFiles();
+    return m_status;
+}
+
+void OutsideProgram::RemoveFiles() const {
     for (const char* suffix : {".sh", ".out", ".status"}) {
         std::remove((m_name + suffix).c_str());
     }
-    return m_status;
 }
 
 namespace {

@@ -27,6 +27,8 @@ public:
     const std::string& Output() const { return m_output; }
 
 private:
+    void RemoveFiles() const;
+
     std::string m_name;  // of its files in the working directory
     bool m_started = false;
     bool m_finished = false;
