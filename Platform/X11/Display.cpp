@@ -5,7 +5,10 @@
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <poll.h>
+#include <stdio.h>
+#include <stdlib.h>
 #include <time.h>
+#include <unistd.h>
 
 namespace Platform {
 namespace X11 {
@@ -23,6 +26,31 @@ int RecordXError(Display* /*display*/, XErrorEvent* error) {
         g_firstXError = error->error_code;
     }
     return 0;
+}
+
+// What the user is told when the display cannot be had: a native program has no other way to
+// say it, since its message boxes need the display too.
+const char* DisplayName() {
+    const char* name = getenv("DISPLAY");
+    return name != nullptr ? name : "";
+}
+
+void ReportNoDisplay() {
+    static bool reported = false;
+    if (!reported) {
+        reported = true;
+        fprintf(stderr, "The program needs an X display for its windows and could not open DISPLAY=\"%s\".\n",
+                DisplayName());
+    }
+}
+
+// Xlib's own handler would end the process with 1, the code of a confirmed quit. A lost
+// display is a failure of the window, which ends the program with -1, as a window that
+// cannot be set up does. Xlib may not be called again from here, nor may the handler return.
+int EndOnLostDisplay(Display* /*display*/) {
+    fprintf(stderr, "The program lost its X display DISPLAY=\"%s\": the connection to the X server was closed.\n",
+            DisplayName());
+    _exit(-1);
 }
 
 void InternAtoms(Display* display) {
@@ -45,6 +73,7 @@ void InternAtoms(Display* display) {
         {&g_atoms.netFrameExtents, "_NET_FRAME_EXTENTS"},
         {&g_atoms.netRequestFrameExtents, "_NET_REQUEST_FRAME_EXTENTS"},
         {&g_atoms.netSupported, "_NET_SUPPORTED"},
+        {&g_atoms.netWorkarea, "_NET_WORKAREA"},
         {&g_atoms.netSupportingWmCheck, "_NET_SUPPORTING_WM_CHECK"},
         {&g_atoms.motifWmHints, "_MOTIF_WM_HINTS"},
     };
@@ -80,9 +109,11 @@ Display* GetDisplay() {
     }
     g_display = XOpenDisplay(nullptr);
     if (g_display == nullptr) {
+        ReportNoDisplay();
         return nullptr;
     }
     XSetErrorHandler(RecordXError);
+    XSetIOErrorHandler(EndOnLostDisplay);
     // Held keys repeat as presses alone, so that a repeat is a key-down with its previous
     // state set, as on Windows, rather than a release and a press.
     XkbSetDetectableAutoRepeat(g_display, True, nullptr);

@@ -3,6 +3,7 @@
 #include "Platform/TestHooks.h"
 #include "Platform/X11/UserServices.h"
 
+#include <X11/XKBlib.h>
 #include <X11/keysym.h>
 
 namespace Platform {
@@ -17,10 +18,14 @@ struct VirtualKeyKeysyms {
 };
 
 // Letters and digits are mapped by range below. The generic Shift, Ctrl and Alt codes come
-// before the sided ones, so that a key event reports the generic code, as Windows does.
+// before the sided ones, so that a key event reports the generic code, as Windows does. The
+// keypad's keys name their NumLock-off keysyms (XK_KP_Up, ...) beside the navigation keys and
+// their NumLock-on keysyms (XK_KP_8, ...) as the VK_NUMPAD codes: KeysymOfKeyEvent and
+// GetAsyncKeyState pick the one that the NumLock state gives.
 const VirtualKeyKeysyms g_virtualKeys[] = {
     {kVkBack, XK_BackSpace, NoSymbol},
     {0x09, XK_Tab, XK_ISO_Left_Tab},
+    {0x0C, XK_Clear, XK_KP_Begin},  // VK_CLEAR: keypad 5 without NumLock
     {kVkReturn, XK_Return, XK_KP_Enter},
     {kVkShift, XK_Shift_L, XK_Shift_R},
     {kVkControl, XK_Control_L, XK_Control_R},
@@ -112,7 +117,31 @@ bool KeycodeIsDown(const char keymap[32], KeyCode keycode) {
     return keycode != 0 && (static_cast<unsigned char>(keymap[keycode / 8]) & (1u << (keycode % 8))) != 0;
 }
 
+// What the keypad's keys give with NumLock on (the digits and the decimal point), and what
+// the same keys give with it off (the navigation keysyms XK_KP_Up, ...).
+bool IsNumLockKeysym(KeySym keysym) {
+    return (keysym >= XK_KP_0 && keysym <= XK_KP_9) || keysym == XK_KP_Decimal;
+}
+bool IsKeypadNavigationKeysym(KeySym keysym) {
+    return keysym >= XK_KP_Home && keysym <= XK_KP_Delete;
+}
+
 }  // namespace
+
+unsigned NumLockMask(Display* display) {
+    return XkbKeysymToModifiers(display, XK_Num_Lock);
+}
+
+KeySym KeysymOfKeyEvent(XKeyEvent& event) {
+    KeySym unlocked = XLookupKeysym(&event, 0);
+    if ((event.state & NumLockMask(event.display)) != 0) {
+        KeySym locked = XLookupKeysym(&event, 1);
+        if (IsNumLockKeysym(locked)) {
+            return locked;
+        }
+    }
+    return unlocked;
+}
 
 int VirtualKeyFromKeysym(KeySym keysym) {
     if (keysym >= XK_a && keysym <= XK_z) {
@@ -173,13 +202,37 @@ namespace {
 bool g_presentingFrames = false;
 bool g_keymapCurrent = false;
 char g_keymap[32] = {};
+// The NumLock state that goes with the key map, asked for only when a keypad key is held.
+enum class NumLock { Unknown, On, Off };
+NumLock g_numLock = NumLock::Unknown;
 
 const char* CurrentKeymap(Display* display) {
     if (!g_keymapCurrent) {
         XQueryKeymap(display, g_keymap);
+        g_numLock = NumLock::Unknown;
         g_keymapCurrent = g_presentingFrames;
     }
     return g_keymap;
+}
+
+bool NumLockIsOn(Display* display) {
+    if (g_numLock == NumLock::Unknown) {
+        XkbStateRec state = {};
+        XkbGetState(display, XkbUseCoreKbd, &state);
+        g_numLock = (state.locked_mods & Platform::X11::NumLockMask(display)) != 0 ? NumLock::On : NumLock::Off;
+    }
+    return g_numLock == NumLock::On;
+}
+
+// A keypad key counts for the code of the keysym that the NumLock state gives it.
+bool KeysymCountsNow(Display* display, KeySym keysym) {
+    if (Platform::X11::IsNumLockKeysym(keysym)) {
+        return NumLockIsOn(display);
+    }
+    if (Platform::X11::IsKeypadNavigationKeysym(keysym)) {
+        return !NumLockIsOn(display);
+    }
+    return true;
 }
 
 }  // namespace
@@ -217,7 +270,8 @@ SHORT GetAsyncKeyState(int virtualKey) {
     }
     const char* keymap = CurrentKeymap(display);
     for (int i = 0; i < count; ++i) {
-        if (Platform::X11::KeycodeIsDown(keymap, XKeysymToKeycode(display, keysyms[i]))) {
+        if (Platform::X11::KeycodeIsDown(keymap, XKeysymToKeycode(display, keysyms[i])) &&
+            KeysymCountsNow(display, keysyms[i])) {
             return static_cast<SHORT>(0x8000);
         }
     }

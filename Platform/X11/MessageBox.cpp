@@ -50,6 +50,7 @@ struct Palette {
 
 struct MessageBoxState {
     std::vector<std::string> m_lines;
+    size_t m_shownLines = 0;  // those that fit on the work area; the rest is cut
     UINT m_icon = 0;
     bool m_closable = true;  // an OK box closes on Esc and on the window manager's close
     BoxButton m_buttons[2] = {};
@@ -95,18 +96,26 @@ void ChooseButtons(MessageBoxState& box, UINT type) {
     }
 }
 
-void Layout(MessageBoxState& box) {
+// Sizes the box for its text, but never beyond the given size of its client area, as Windows
+// fits a message box to the work area: the lines below the last that fits are cut, and so is
+// the end of a line that is too wide; the buttons stay inside. X's sizes are 16-bit, so an
+// uncut text of many lines would also wrap around.
+void Layout(MessageBoxState& box, int maxWidth, int maxHeight) {
     box.m_lineHeight = box.m_font->ascent + box.m_font->descent;
+    int roomForLines = (maxHeight - 2 * kMargin - kButtonBand) / box.m_lineHeight;
+    box.m_shownLines = std::min(box.m_lines.size(), static_cast<size_t>(std::max(roomForLines, 1)));
     int textWidth = 0;
-    for (const std::string& line : box.m_lines) {
+    for (size_t i = 0; i < box.m_shownLines; ++i) {
+        const std::string& line = box.m_lines[i];
         textWidth = std::max(textWidth, XTextWidth(box.m_font, line.c_str(), static_cast<int>(line.size())));
     }
-    int textHeight = box.m_lineHeight * static_cast<int>(box.m_lines.size());
+    int textHeight = box.m_lineHeight * static_cast<int>(box.m_shownLines);
     box.m_textX = kMargin + (box.m_icon != 0 ? kIconSize + kMargin : 0);
     int contentHeight = std::max(textHeight, box.m_icon != 0 ? kIconSize : 0);
     box.m_textY = kMargin + (contentHeight - textHeight) / 2;
     int buttonsWidth = box.m_buttonCount * kButtonWidth + (box.m_buttonCount - 1) * kButtonGap;
-    box.m_width = std::max({box.m_textX + textWidth + kMargin, buttonsWidth + 2 * kMargin, kMinimumWidth});
+    box.m_width = std::max({std::min(box.m_textX + textWidth + kMargin, maxWidth), buttonsWidth + 2 * kMargin,
+                            kMinimumWidth});
     box.m_height = kMargin + contentHeight + kMargin + kButtonBand;
     int x = (box.m_width - buttonsWidth) / 2;
     for (int i = 0; i < box.m_buttonCount; ++i) {
@@ -215,6 +224,15 @@ void DrawButton(Display* display, Window window, const MessageBoxState& box, int
     XDrawString(display, window, gc, button.x + (kButtonWidth - labelWidth) / 2, baseline, button.label, length);
 }
 
+// How many of the line's characters begin inside the width; the server clips the last one.
+int VisibleLength(XFontStruct* font, const std::string& line, int width) {
+    int length = 0;
+    for (int x = 0; length < static_cast<int>(line.size()) && x < width; ++length) {
+        x += XTextWidth(font, &line[static_cast<size_t>(length)], 1);
+    }
+    return length;
+}
+
 void Paint(HWND boxWindow, const MessageBoxState& box) {
     Display* display = GetDisplay();
     Window window = GetXWindow(boxWindow);
@@ -228,10 +246,11 @@ void Paint(HWND boxWindow, const MessageBoxState& box) {
                    kButtonBand);
     DrawIcon(display, window, box);
     XSetForeground(display, gc, p.text);
-    for (size_t i = 0; i < box.m_lines.size(); ++i) {
+    for (size_t i = 0; i < box.m_shownLines; ++i) {
         const std::string& line = box.m_lines[i];
         int baseline = box.m_textY + static_cast<int>(i) * box.m_lineHeight + box.m_font->ascent;
-        XDrawString(display, window, gc, box.m_textX, baseline, line.c_str(), static_cast<int>(line.size()));
+        XDrawString(display, window, gc, box.m_textX, baseline, line.c_str(),
+                    VisibleLength(box.m_font, line, box.m_width - box.m_textX));
     }
     for (int i = 0; i < box.m_buttonCount; ++i) {
         DrawButton(display, window, box, i);
@@ -312,15 +331,43 @@ LRESULT MessageBoxProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     }
 }
 
-// Centred on the owner's window, or on the screen when there is none.
-RECT CentreRect(HWND owner) {
+// The screen less the panels and docks that the window manager keeps free, as it announces
+// them; the whole screen without one.
+RECT WorkArea() {
     Display* display = GetDisplay();
     RECT area = {0, 0, DisplayWidth(display, DefaultScreen(display)), DisplayHeight(display, DefaultScreen(display))};
-    RECT ownerRect = {};
-    if (owner != nullptr && GetWindowRectWithoutHooks(owner, &ownerRect)) {
-        area = ownerRect;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    if (HasWindowManager() &&
+        XGetWindowProperty(display, DefaultRootWindow(display), GetAtoms().netWorkarea, 0, 4, False, XA_CARDINAL,
+                           &type, &format, &count, &remaining, &data) == Success &&
+        data != nullptr && format == 32 && count == 4) {
+        const unsigned long* workArea = reinterpret_cast<unsigned long*>(data);
+        area = {static_cast<LONG>(workArea[0]), static_cast<LONG>(workArea[1]),
+                static_cast<LONG>(workArea[0] + workArea[2]), static_cast<LONG>(workArea[1] + workArea[3])};
+    }
+    if (data != nullptr) {
+        XFree(data);
     }
     return area;
+}
+
+// Centred on the owner's window, or on the work area when there is none.
+RECT CentreRect(HWND owner, const RECT& workArea) {
+    RECT ownerRect = {};
+    if (owner != nullptr && GetWindowRectWithoutHooks(owner, &ownerRect)) {
+        return ownerRect;
+    }
+    return workArea;
+}
+
+// The start of a span of `size` centred on [low, high), moved inside [areaLow, areaHigh).
+int PlaceInside(long low, long high, int size, long areaLow, long areaHigh) {
+    long start = low + (high - low - size) / 2;
+    return static_cast<int>(std::max(areaLow, std::min(start, areaHigh - size)));
 }
 
 void SetDialogProperties(Display* display, Window window) {
@@ -338,6 +385,8 @@ void SetDialogProperties(Display* display, Window window) {
 }
 
 bool CreateBoxWindow(HWND owner, LPCSTR caption, MessageBoxState& box, HWND* created) {
+    const RECT workArea = WorkArea();
+    Layout(box, static_cast<int>(workArea.right - workArea.left), static_cast<int>(workArea.bottom - workArea.top));
     DWORD style = WS_CAPTION | (box.m_closable ? WS_SYSMENU : 0);
     HWND window = CreateWindowWithoutHooks(0, kBoxClassName, caption, style, CW_USEDEFAULT, CW_USEDEFAULT,
                                            box.m_width, box.m_height, owner, nullptr, nullptr);
@@ -353,20 +402,25 @@ bool CreateBoxWindow(HWND owner, LPCSTR caption, MessageBoxState& box, HWND* cre
     XSetWindowBackground(display, record->m_xWindow, box.m_palette.background);
     SetDialogProperties(display, record->m_xWindow);
 
+    // Now that the frame is known, the box and its frame fit the work area together.
     const FrameExtents& frame = record->m_frame;
+    Layout(box, static_cast<int>(workArea.right - workArea.left) - frame.left - frame.right,
+           static_cast<int>(workArea.bottom - workArea.top) - frame.top - frame.bottom);
     int outerWidth = box.m_width + frame.left + frame.right;
     int outerHeight = box.m_height + frame.top + frame.bottom;
-    RECT area = CentreRect(owner);
-    int x = std::max(0, static_cast<int>(area.left + (area.right - area.left - outerWidth) / 2));
-    int y = std::max(0, static_cast<int>(area.top + (area.bottom - area.top - outerHeight) / 2));
+    RECT centre = CentreRect(owner, workArea);
+    int x = PlaceInside(centre.left, centre.right, outerWidth, workArea.left, workArea.right);
+    int y = PlaceInside(centre.top, centre.bottom, outerHeight, workArea.top, workArea.bottom);
     MoveWindowWithoutHooks(window, x, y, outerWidth, outerHeight);
     *created = window;
     return true;
 }
 
-void GiveFocus(Window window) {
-    Display* display = GetDisplay();
-    XSetInputFocus(display, window, RevertToParent, CurrentTime);
+// As SetFocus on Windows, at once: key input already queued goes to the window from now on,
+// whenever the server's FocusIn comes.
+void GiveFocus(HWND window) {
+    SetQueueFocus(window);
+    XSetInputFocus(GetDisplay(), GetXWindow(window), RevertToParent, CurrentTime);
     // Fails harmlessly when the window is not viewable (yet, or any more).
     SyncAndTakeXError();
 }
@@ -413,7 +467,6 @@ int ShowMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     box.m_lines = SplitLines(text);
     box.m_icon = type & kIconMask;
     ChooseButtons(box, type);
-    Layout(box);
 
     HWND boxWindow = nullptr;
     if (!CreateBoxWindow(owner, caption, box, &boxWindow)) {
@@ -424,7 +477,7 @@ int ShowMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
         SetWindowInputEnabled(owner, false);
     }
     ShowWindow(boxWindow, SW_SHOW);
-    GiveFocus(GetXWindow(boxWindow));
+    GiveFocus(boxWindow);
 
     bool quitSeen = false;
     int quitCode = 0;
@@ -432,7 +485,7 @@ int ShowMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
 
     if (owner != nullptr && IsWindow(owner)) {
         SetWindowInputEnabled(owner, true);
-        GiveFocus(GetXWindow(owner));
+        GiveFocus(owner);
     }
     if (IsWindow(boxWindow)) {
         DestroyWindowWithoutHooks(boxWindow);

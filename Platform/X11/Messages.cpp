@@ -36,20 +36,35 @@ LPARAM KeyMessageLParam(unsigned keycode, bool down, bool wasDown, bool altDown)
     return static_cast<LPARAM>(bits);
 }
 
-void StoreKeyEvent(MessageQueue& queue, HWND window, WPARAM virtualKey, const XKeyEvent& event) {
+void StoreKeyEvent(MessageQueue& queue, WPARAM virtualKey, const XKeyEvent& event) {
     StoredKeyEvent& stored = queue.m_recentKeys[queue.m_nextRecentKey];
-    stored.window = window;
     stored.time = static_cast<DWORD>(event.time);
     stored.virtualKey = virtualKey;
     stored.event = event;
     queue.m_nextRecentKey = (queue.m_nextRecentKey + 1) % static_cast<int>(sizeof queue.m_recentKeys / sizeof queue.m_recentKeys[0]);
 }
 
+bool InFilterRange(UINT message, UINT filterMin, UINT filterMax) {
+    return (filterMin == 0 && filterMax == 0) || (message >= filterMin && message <= filterMax);
+}
+
+// No window: any message of the thread; -1: only the thread's own messages (no window).
+bool MatchesWindowFilter(HWND messageWindow, HWND filter) {
+    if (filter == nullptr) {
+        return true;
+    }
+    if (filter == reinterpret_cast<HWND>(static_cast<intptr_t>(-1))) {
+        return messageWindow == nullptr;
+    }
+    return messageWindow == filter;
+}
+
 // Alt held (without Ctrl, which makes it AltGr on Windows) or F10 makes the system key
-// messages, which the default procedure turns into system commands (Alt+F4).
+// messages, which the default procedure turns into system commands (Alt+F4). The message
+// waits with the window the key went to, but PeekMessageA hands it to the window that has
+// the focus when it is taken, as Windows does with its keyboard input.
 void PostKeyEvent(WindowRecord& record, XKeyEvent& event, bool wasDown) {
-    KeySym keysym = XLookupKeysym(&event, 0);
-    int virtualKey = VirtualKeyFromKeysym(keysym);
+    int virtualKey = VirtualKeyFromKeysym(KeysymOfKeyEvent(event));
     if (virtualKey == 0) {
         return;
     }
@@ -60,10 +75,59 @@ void PostKeyEvent(WindowRecord& record, XKeyEvent& event, bool wasDown) {
     UINT message = down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
     WPARAM wParam = static_cast<WPARAM>(virtualKey);
     if (down) {
-        StoreKeyEvent(*record.m_queue, record.m_handle, wParam, event);
+        StoreKeyEvent(*record.m_queue, wParam, event);
     }
-    PostToQueue(*record.m_queue, record.m_handle, message, wParam,
-                KeyMessageLParam(event.keycode, down, wasDown, altDown), static_cast<DWORD>(event.time));
+    MSG input = {};
+    input.hwnd = record.m_handle;
+    input.message = message;
+    input.wParam = wParam;
+    input.lParam = KeyMessageLParam(event.keycode, down, wasDown, altDown);
+    input.time = static_cast<DWORD>(event.time);
+    record.m_queue->m_keyInput.push_back(input);
+}
+
+void NoteFocusChange(WindowRecord& record, const XFocusChangeEvent& event) {
+    // Focus that only follows the pointer, and the window manager's grabs (Alt+Tab), leave
+    // the focus where it was.
+    if (event.detail == NotifyPointer || event.mode == NotifyGrab || event.mode == NotifyUngrab) {
+        return;
+    }
+    MessageQueue& queue = *record.m_queue;
+    if (event.type == FocusIn) {
+        queue.m_focus = record.m_handle;
+    } else if (queue.m_focus == record.m_handle) {
+        queue.m_focus = nullptr;
+    }
+}
+
+// The window that takes a key message now: the focus, where the layer knows it, else the
+// window that the X server gave the key to. Null when that window cannot take input.
+HWND KeyInputTarget(const MessageQueue& queue, HWND keyWindow) {
+    WindowRecord* target = FindWindowRecord(queue.m_focus != nullptr ? queue.m_focus : keyWindow);
+    return target != nullptr && target->m_disableCount == 0 ? target->m_handle : nullptr;
+}
+
+// Takes (or, without remove, looks at) the first key message that a window can take now;
+// messages that no window can take are dropped, as Windows drops input to a disabled window.
+bool TakeKeyInput(MessageQueue& queue, HWND windowFilter, UINT filterMin, UINT filterMax, bool remove,
+                  MSG* message) {
+    for (auto it = queue.m_keyInput.begin(); it != queue.m_keyInput.end();) {
+        HWND target = KeyInputTarget(queue, it->hwnd);
+        if (target == nullptr) {
+            it = queue.m_keyInput.erase(it);
+            continue;
+        }
+        if (MatchesWindowFilter(target, windowFilter) && InFilterRange(it->message, filterMin, filterMax)) {
+            *message = *it;
+            message->hwnd = target;
+            if (remove) {
+                queue.m_keyInput.erase(it);
+            }
+            return true;
+        }
+        ++it;
+    }
+    return false;
 }
 
 LPARAM PointLParam(int x, int y) {
@@ -84,11 +148,13 @@ void ProcessWindowEvent(WindowRecord& record, XEvent& event) {
         unsigned keycode = event.xkey.keycode & 0xFFu;
         bool wasDown = g_keyDown[keycode];
         g_keyDown[keycode] = event.type == KeyPress;
-        if (enabled) {
-            PostKeyEvent(record, event.xkey, wasDown);
-        }
+        PostKeyEvent(record, event.xkey, wasDown);
         break;
     }
+    case FocusIn:
+    case FocusOut:
+        NoteFocusChange(record, event.xfocus);
+        break;
     case ButtonPress:
     case ButtonRelease:
         if (enabled && event.xbutton.button == Button1) {
@@ -99,7 +165,9 @@ void ProcessWindowEvent(WindowRecord& record, XEvent& event) {
     case ClientMessage:
         if (enabled && event.xclient.message_type == GetAtoms().wmProtocols &&
             static_cast<Atom>(event.xclient.data.l[0]) == GetAtoms().wmDeleteWindow) {
-            PostToQueue(queue, record.m_handle, WM_CLOSE, 0, 0, CurrentMessageTime());
+            // The close button's system command, as on Windows; the default procedure makes
+            // WM_CLOSE of it.
+            PostToQueue(queue, record.m_handle, WM_SYSCOMMAND, SC_CLOSE, 0, CurrentMessageTime());
         }
         break;
     case Expose:
@@ -112,6 +180,11 @@ void ProcessWindowEvent(WindowRecord& record, XEvent& event) {
         record.m_serverHeight = event.xconfigure.height;
         record.m_clientWidth = event.xconfigure.width;
         record.m_clientHeight = event.xconfigure.height;
+        break;
+    case DestroyNotify:
+        if (event.xdestroywindow.window == record.m_xWindow) {
+            record.m_goneFromServer = true;
+        }
         break;
     case MapNotify:
         record.m_mapped = true;
@@ -129,26 +202,11 @@ void ProcessWindowEvent(WindowRecord& record, XEvent& event) {
     }
 }
 
-bool InFilterRange(UINT message, UINT filterMin, UINT filterMax) {
-    return (filterMin == 0 && filterMax == 0) || (message >= filterMin && message <= filterMax);
-}
-
-// No window: any message of the thread; -1: only the thread's own messages (no window).
-bool MatchesWindowFilter(HWND messageWindow, HWND filter) {
-    if (filter == nullptr) {
-        return true;
-    }
-    if (filter == reinterpret_cast<HWND>(static_cast<intptr_t>(-1))) {
-        return messageWindow == nullptr;
-    }
-    return messageWindow == filter;
-}
-
 const StoredKeyEvent* FindStoredKeyEvent(const MessageQueue& queue, const MSG& message) {
     const int count = static_cast<int>(sizeof queue.m_recentKeys / sizeof queue.m_recentKeys[0]);
     for (int i = 1; i <= count; ++i) {
         const StoredKeyEvent& stored = queue.m_recentKeys[(queue.m_nextRecentKey - i + count) % count];
-        if (stored.window == message.hwnd && stored.time == message.time && stored.virtualKey == message.wParam) {
+        if (stored.time == message.time && stored.virtualKey == message.wParam) {
             return &stored;
         }
     }
@@ -192,6 +250,16 @@ void DiscardWindowMessages(MessageQueue& queue, HWND window) {
     queue.m_messages.erase(std::remove_if(queue.m_messages.begin(), queue.m_messages.end(),
                                           [window](const MSG& m) { return m.hwnd == window; }),
                            queue.m_messages.end());
+    if (queue.m_focus == window) {
+        queue.m_focus = nullptr;
+    }
+}
+
+void SetQueueFocus(HWND window) {
+    WindowRecord* record = FindWindowRecord(window);
+    if (record != nullptr) {
+        record->m_queue->m_focus = window;
+    }
 }
 
 void ProcessXEvent(XEvent& event) {
@@ -228,6 +296,7 @@ using Platform::X11::WindowRecord;
 BOOL PeekMessageA(LPMSG message, HWND window, UINT filterMin, UINT filterMax, UINT removeFlags) {
     Platform::X11::OnMessageQueuePolled();
     Platform::X11::ProcessPendingXEvents();
+    Platform::X11::DestroyWindowsGoneFromServer();
     MessageQueue& queue = GetThreadQueue();
     bool remove = (removeFlags & PM_REMOVE) != 0;
     for (auto it = queue.m_messages.begin(); it != queue.m_messages.end(); ++it) {
@@ -239,6 +308,10 @@ BOOL PeekMessageA(LPMSG message, HWND window, UINT filterMin, UINT filterMax, UI
             }
             return TRUE;
         }
+    }
+    // Keyboard input comes after the posted messages, as on Windows.
+    if (Platform::X11::TakeKeyInput(queue, window, filterMin, filterMax, remove, message)) {
+        return TRUE;
     }
     // The quit request waits until nothing else is pending, whatever window is asked for.
     if (queue.m_quitPosted && Platform::X11::InFilterRange(WM_QUIT, filterMin, filterMax)) {

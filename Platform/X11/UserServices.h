@@ -33,6 +33,7 @@ struct Atoms {
     Atom netFrameExtents;
     Atom netRequestFrameExtents;
     Atom netSupported;
+    Atom netWorkarea;
     Atom netSupportingWmCheck;
     Atom motifWmHints;
 };
@@ -58,14 +59,15 @@ bool ProcessXEventsUntil(bool (*condition)(void* context), void* context, int ti
 
 // A key event kept until TranslateMessage may need it: MSG carries no modifier state.
 struct StoredKeyEvent {
-    HWND window;
     DWORD time;
     WPARAM virtualKey;
     XKeyEvent event;
 };
 
 struct MessageQueue {
-    std::deque<MSG> m_messages;
+    std::deque<MSG> m_messages;  // posted messages, and what the X server's events become
+    std::deque<MSG> m_keyInput;  // key messages, with the window the X server gave them to
+    HWND m_focus = nullptr;      // the thread's focus window, as the FocusIn events tell
     bool m_quitPosted = false;
     int m_quitCode = 0;
     StoredKeyEvent m_recentKeys[32] = {};
@@ -73,8 +75,11 @@ struct MessageQueue {
 };
 MessageQueue& GetThreadQueue();
 void PostToQueue(MessageQueue& queue, HWND window, UINT message, WPARAM wParam, LPARAM lParam, DWORD time);
-// Drops every posted message of a window that is being destroyed, as Windows does.
+// Drops every posted message of a window that is being destroyed, as Windows does, and
+// takes the focus from it.
 void DiscardWindowMessages(MessageQueue& queue, HWND window);
+// The layer's own SetFocus: key input goes to the window from now on.
+void SetQueueFocus(HWND window);
 
 // Every X event that has arrived becomes a message in its window's queue.
 void ProcessPendingXEvents();
@@ -107,6 +112,7 @@ struct WindowRecord {
     bool m_frameKnown = false;
     bool m_mapped = false;
     bool m_destroying = false;
+    bool m_goneFromServer = false;  // another program destroyed the X window
     int m_disableCount = 0;  // input is dropped while nonzero (an owned message box is open)
     MessageQueue* m_queue = nullptr;
     void* m_layerData = nullptr;  // the message box's state, for its procedure
@@ -123,6 +129,9 @@ HWND CreateWindowWithoutHooks(DWORD exStyle, LPCSTR className, LPCSTR windowName
                               int y, int width, int height, HWND parent, HINSTANCE instance,
                               LPVOID param);
 BOOL DestroyWindowWithoutHooks(HWND window);
+// Windows whose X window another program destroyed (xdotool windowclose, say) are destroyed
+// as DestroyWindow does, so that their procedures see WM_DESTROY and WM_NCDESTROY.
+void DestroyWindowsGoneFromServer();
 BOOL GetWindowRectWithoutHooks(HWND window, RECT* rect);
 BOOL MoveWindowWithoutHooks(HWND window, int x, int y, int width, int height);
 
@@ -141,6 +150,11 @@ constexpr int kVkF10 = 0x79;
 
 // 0 for a keysym that has no virtual-key code.
 int VirtualKeyFromKeysym(KeySym keysym);
+// The keysym that Windows would name the key by: the keypad's digits while NumLock is on
+// (VK_NUMPAD8), its arrows and other navigation keys while it is off (VK_UP).
+KeySym KeysymOfKeyEvent(XKeyEvent& event);
+// The modifier bit that NumLock sets while it is on.
+unsigned NumLockMask(Display* display);
 // Every keysym that a virtual-key code stands for (Shift: both Shift keys); count returned.
 int KeysymsFromVirtualKey(int virtualKey, KeySym keysyms[2]);
 // The scan code of a PC keyboard for an X key code, and whether it is an extended key.

@@ -278,7 +278,9 @@ bool WindowIsUnmapped(void* context) {
 }
 
 void ReleaseXWindow(Display* display, WindowRecord& record) {
-    XDestroyWindow(display, record.m_xWindow);
+    if (!record.m_goneFromServer) {
+        XDestroyWindow(display, record.m_xWindow);
+    }
     XFreeColormap(display, record.m_colormap);
     XFlush(display);
 }
@@ -305,6 +307,9 @@ bool CreateXWindow(Display* display, WindowRecord& record, int x, int y) {
     Visual* visual = visualInfo != nullptr ? visualInfo->visual : DefaultVisual(display, screen);
     int depth = visualInfo != nullptr ? visualInfo->depth : DefaultDepth(display, screen);
     Window root = RootWindow(display, screen);
+    // An error left by an earlier request (one on a window that another program destroyed,
+    // say) is not this creation's.
+    SyncAndTakeXError();
     record.m_colormap = XCreateColormap(display, root, visual, AllocNone);
     XSetWindowAttributes attributes = {};
     attributes.colormap = record.m_colormap;
@@ -348,22 +353,24 @@ void ResolveDefaultPlacement(Display* display, int* x, int* y, int* width, int* 
     *height = std::max(*height, 1);
 }
 
+// A window that its procedure refused was never fully made: it gets WM_NCDESTROY alone, with
+// no WM_DESTROY, whichever of the creation messages refused it.
+void DiscardRefusedWindow(HWND window) {
+    SendMessageA(window, WM_NCDESTROY, 0, 0);
+    OnWindowDestroyed(window);
+    WindowRecord* record = FindWindowRecord(window);
+    if (record != nullptr) {
+        ReleaseXWindow(GetDisplay(), *record);
+        DiscardWindowMessages(*record->m_queue, window);
+        EraseWindowRecord(window);
+    }
+}
+
 // Sends the creation messages; false when the procedure refused the window, which is then gone.
 bool SendCreationMessages(HWND window, CREATESTRUCTA* create) {
     LPARAM parameter = reinterpret_cast<LPARAM>(create);
-    if (SendMessageA(window, WM_NCCREATE, 0, parameter) == 0) {
-        SendMessageA(window, WM_NCDESTROY, 0, 0);
-        OnWindowDestroyed(window);
-        WindowRecord* record = FindWindowRecord(window);
-        if (record != nullptr) {
-            ReleaseXWindow(GetDisplay(), *record);
-            DiscardWindowMessages(*record->m_queue, window);
-            EraseWindowRecord(window);
-        }
-        return false;
-    }
-    if (SendMessageA(window, WM_CREATE, 0, parameter) == -1) {
-        DestroyWindowWithoutHooks(window);
+    if (SendMessageA(window, WM_NCCREATE, 0, parameter) == 0 || SendMessageA(window, WM_CREATE, 0, parameter) == -1) {
+        DiscardRefusedWindow(window);
         return false;
     }
     return true;
@@ -508,6 +515,18 @@ BOOL DestroyWindowWithoutHooks(HWND window) {
     DiscardWindowMessages(*record->m_queue, window);
     EraseWindowRecord(window);
     return TRUE;
+}
+
+void DestroyWindowsGoneFromServer() {
+    for (size_t i = 0; i < g_windows.size();) {
+        if (g_windows[i]->m_goneFromServer && !g_windows[i]->m_destroying) {
+            // The procedure may destroy other windows: look again from the start.
+            DestroyWindowWithoutHooks(g_windows[i]->m_handle);
+            i = 0;
+        } else {
+            ++i;
+        }
+    }
 }
 
 BOOL GetWindowRectWithoutHooks(HWND window, RECT* rect) {

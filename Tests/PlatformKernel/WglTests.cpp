@@ -1,4 +1,6 @@
-// GDI and WGL over GLX, and the OpenGL interception, on real Mesa under the test display.
+// GDI and WGL over GLX beyond the game's own paths, and the OpenGL interception with its test
+// controls, on real Mesa under the test display. The game's paths are conformance cases
+// (Tests/Conformance/WglCases.cpp).
 #include "Platform/Testing.h"
 
 #include <gtest/gtest.h>
@@ -74,22 +76,17 @@ protected:
     HGLRC m_context = nullptr;
 };
 
-TEST_F(WglTest, WindowHasOneDeviceContextOfItsOwn) {
-    EXPECT_EQ(GetDC(m_window), m_deviceContext);
-    EXPECT_EQ(ReleaseDC(m_window, m_deviceContext), 1);
-    EXPECT_EQ(GetDC(m_window), m_deviceContext);
-
+TEST_F(WglTest, GetDCRefusesAStaleWindow) {
     SetLastError(ERROR_SUCCESS);
     EXPECT_EQ(GetDC(reinterpret_cast<HWND>(0x7777)), nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
 }
 
-TEST_F(WglTest, PixelFormatIsChosenAndSetOnce) {
+TEST_F(WglTest, PixelFormatCannotChangeOnceSet) {
     const PIXELFORMATDESCRIPTOR descriptor = GameDescriptor();
     const int format = ChoosePixelFormat(m_deviceContext, &descriptor);
     ASSERT_GT(format, 0);
     EXPECT_TRUE(SetPixelFormat(m_deviceContext, format, &descriptor));
-    EXPECT_TRUE(SetPixelFormat(m_deviceContext, format, &descriptor)) << "the same format again is harmless";
 
     PIXELFORMATDESCRIPTOR withStencil = descriptor;
     withStencil.cStencilBits = 8;
@@ -142,30 +139,9 @@ TEST_F(WglTest, InvalidFormatsAndImpossibleRequestsAreRefused) {
     SetLastError(ERROR_SUCCESS);
     EXPECT_EQ(ChoosePixelFormat(m_deviceContext, &impossible), 0);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PIXEL_FORMAT));
-
-    SetLastError(ERROR_SUCCESS);
-    EXPECT_EQ(wglCreateContext(m_deviceContext), nullptr) << "no pixel format set yet";
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PIXEL_FORMAT));
 }
 
-TEST_F(WglTest, ContextOffersOpenGl3AndBecomesCurrent) {
-    ASSERT_NO_FATAL_FAILURE(MakeContextCurrent());
-    EXPECT_EQ(wglGetCurrentContext(), m_context);
-    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-    ASSERT_NE(version, nullptr);
-    EXPECT_GE(atof(version), 3.0) << version;
-    EXPECT_TRUE(SwapBuffers(m_deviceContext));
-
-    EXPECT_TRUE(wglMakeCurrent(m_deviceContext, nullptr));
-    EXPECT_EQ(wglGetCurrentContext(), nullptr);
-    EXPECT_TRUE(wglDeleteContext(m_context));
-    SetLastError(ERROR_SUCCESS);
-    EXPECT_FALSE(wglDeleteContext(m_context));
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
-    m_context = nullptr;
-}
-
-TEST_F(WglTest, EntryPointsAreFoundOnlyWithACurrentContext) {
+TEST_F(WglTest, EntryPointLookupsAreRecordedAndMissesSetTheCode) {
     SetLastError(ERROR_SUCCESS);
     EXPECT_EQ(wglGetProcAddress("glGenBuffers"), nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PROC_NOT_FOUND));
@@ -327,22 +303,17 @@ TEST_F(WglTest, InjectedFailuresGiveTheFailureResultAndCode) {
     EXPECT_EQ(wglGetCurrentContext(), m_context) << "the failed delete did nothing";
 }
 
-TEST_F(WglTest, ContextOutlivesItsWindow) {
+// The objects of a context whose window is gone can still be deleted, and count as deleted.
+TEST_F(WglTest, ObjectsOutliveTheWindowUntilDeleted) {
     ASSERT_NO_FATAL_FAILURE(MakeContextCurrent());
     const auto genBuffers = Lookup<PFNGLGENBUFFERSPROC>("glGenBuffers");
     const auto deleteBuffers = Lookup<PFNGLDELETEBUFFERSPROC>("glDeleteBuffers");
     GLuint buffer = 0;
     genBuffers(1, &buffer);
     ASSERT_TRUE(DestroyWindow(m_window));
-    EXPECT_EQ(wglGetCurrentContext(), m_context);
-    EXPECT_NE(glGetString(GL_VERSION), nullptr) << "the context stays usable for tear-down";
     deleteBuffers(1, &buffer);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     EXPECT_EQ(Testing::LiveGlObjects(), 0);
-    EXPECT_EQ(ReleaseDC(m_window, m_deviceContext), 0) << "the device context went with the window";
-    EXPECT_TRUE(wglMakeCurrent(m_deviceContext, nullptr));
-    EXPECT_TRUE(wglDeleteContext(m_context));
-    m_context = nullptr;
 }
 
 }  // namespace

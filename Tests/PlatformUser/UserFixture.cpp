@@ -1,25 +1,11 @@
 #include "UserFixture.h"
 
-#include <X11/extensions/XTest.h>
-
 std::vector<ReceivedMessage> g_received;
-bool g_refuseNcCreate = false;
-bool g_refuseCreate = false;
-LPVOID g_createParameterSeen = nullptr;
 
 namespace {
 
 LRESULT CALLBACK RecordingProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     g_received.push_back({window, message, wParam});
-    if (message == WM_NCCREATE) {
-        g_createParameterSeen = reinterpret_cast<const CREATESTRUCTA*>(lParam)->lpCreateParams;
-        if (g_refuseNcCreate) {
-            return FALSE;
-        }
-    }
-    if (message == WM_CREATE && g_refuseCreate) {
-        return -1;
-    }
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
@@ -29,8 +15,6 @@ void UserServicesTest::SetUp() {
     m_observer = XOpenDisplay(nullptr);
     ASSERT_NE(m_observer, nullptr) << "no X display";
     g_received.clear();
-    g_refuseNcCreate = false;
-    g_refuseCreate = false;
     WNDCLASSEXA windowClass = {};
     windowClass.cbSize = sizeof windowClass;
     windowClass.lpfnWndProc = RecordingProcedure;
@@ -67,13 +51,6 @@ HWND UserServicesTest::CreateTestWindow(DWORD style) {
     return window;
 }
 
-void UserServicesTest::ShowAndFocus(HWND window) {
-    ShowWindow(window, SW_SHOW);
-    XSetInputFocus(m_observer, Platform::X11::GetXWindow(window), RevertToPointerRoot, CurrentTime);
-    XSync(m_observer, False);
-    TakeMessages();
-}
-
 std::vector<MSG> UserServicesTest::TakeMessages() {
     Testing::PumpXEvents();
     std::vector<MSG> taken;
@@ -82,35 +59,4 @@ std::vector<MSG> UserServicesTest::TakeMessages() {
         taken.push_back(message);
     }
     return taken;
-}
-
-void UserServicesTest::PressKey(KeySym keysym, KeySym heldModifier) {
-    KeyCode modifier = heldModifier != NoSymbol ? XKeysymToKeycode(m_observer, heldModifier) : 0;
-    KeyCode key = XKeysymToKeycode(m_observer, keysym);
-    ASSERT_NE(key, 0);
-    if (modifier != 0) {
-        XTestFakeKeyEvent(m_observer, modifier, True, CurrentTime);
-    }
-    XTestFakeKeyEvent(m_observer, key, True, CurrentTime);
-    XTestFakeKeyEvent(m_observer, key, False, CurrentTime);
-    if (modifier != 0) {
-        XTestFakeKeyEvent(m_observer, modifier, False, CurrentTime);
-    }
-    XSync(m_observer, False);
-    Testing::PumpXEvents();
-}
-
-void UserServicesTest::SendKeyPressForCase(HWND window, KeySym keysym, unsigned int state) {
-    XEvent press = {};
-    press.xkey.type = KeyPress;
-    press.xkey.display = m_observer;
-    press.xkey.window = Platform::X11::GetXWindow(window);
-    press.xkey.root = DefaultRootWindow(m_observer);
-    press.xkey.time = CurrentTime;
-    press.xkey.state = state;
-    press.xkey.keycode = XKeysymToKeycode(m_observer, keysym);
-    press.xkey.same_screen = True;
-    XSendEvent(m_observer, press.xkey.window, False, KeyPressMask, &press);
-    XSync(m_observer, False);
-    Testing::PumpXEvents();
 }

@@ -1,6 +1,6 @@
 // A registered class whose procedure records every message, windows of it that are destroyed
 // after each test, and a second X connection that looks at the windows from outside, as the
-// window manager and other programs do.
+// window manager and other programs do, and presses keys through the XTest extension.
 #pragma once
 
 // GoogleTest comes before Xlib, whose macros (None, Bool, Status) would break it.
@@ -20,18 +20,10 @@ struct ReceivedMessage {
     WPARAM wParam;
 };
 
-// What the recording procedure got, in order, and what it answers to creation.
+// What the recording procedure got, in order.
 extern std::vector<ReceivedMessage> g_received;
-extern bool g_refuseNcCreate;
-extern bool g_refuseCreate;
-extern LPVOID g_createParameterSeen;
 
 class UserServicesTest : public testing::Test {
-public:
-    // A key press with the given modifier state, delivered to the window alone (public for
-    // the tables of cases, which hold plain functions).
-    void SendKeyPressForCase(HWND window, KeySym keysym, unsigned int state);
-
 protected:
     static constexpr const char* kClassName = "Platform User Test Class";
 
@@ -39,11 +31,8 @@ protected:
     void TearDown() override;
 
     HWND CreateTestWindow(DWORD style = kFixedWindowStyle);
-    void ShowAndFocus(HWND window);
     // Every message pending now (X events included), taken off the queue.
     std::vector<MSG> TakeMessages();
-    // A real key press and release, through the X server.
-    void PressKey(KeySym keysym, KeySym heldModifier = NoSymbol);
 
     Display* m_observer = nullptr;
     ATOM m_atom = 0;

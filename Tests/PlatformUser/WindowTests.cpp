@@ -1,5 +1,6 @@
-// Classes and windows: the class errors and atom, hidden creation, the 800 by 600 client area
-// through the frame, the creation and destruction messages, and the class icons on the window.
+// Windows as the X server and the window manager see them: unmapped until shown, the client
+// area and the frame extents, the hints that keep the size fixed, the X window gone with the
+// window, and the class icons. What Win32 itself shows of them is in Tests/Conformance.
 #include "UserFixture.h"
 
 #include <X11/Xatom.h>
@@ -53,56 +54,16 @@ int MapState(Display* display, Window window) {
     return attributes.map_state;
 }
 
-std::vector<UINT> MessagesReceived() {
-    std::vector<UINT> messages;
-    for (const ReceivedMessage& received : g_received) {
-        messages.push_back(received.message);
-    }
-    return messages;
-}
-
 }  // namespace
 
-TEST_F(UserServicesTest, ClassAtomIsASixteenBitValueAndClassErrorsAreWindowsErrors) {
-    EXPECT_GE(m_atom, 0xC000);
-
-    WNDCLASSEXA again = {};
-    again.cbSize = sizeof again;
-    again.lpfnWndProc = DefWindowProcA;
-    again.hInstance = GetModuleHandleA(nullptr);
-    again.lpszClassName = "PLATFORM USER TEST CLASS";  // class names ignore case
-    EXPECT_EQ(RegisterClassExA(&again), 0);
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CLASS_ALREADY_EXISTS));
-
-    // The atom names the class as well as its name does.
-    HWND window = CreateWindowExA(0, MAKEINTRESOURCEA(m_atom), "by atom", kFixedWindowStyle, 0, 0, 100, 100,
-                                  nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
-    ASSERT_NE(window, nullptr);
-    m_windows.push_back(window);
-    EXPECT_FALSE(UnregisterClassA(kClassName, GetModuleHandleA(nullptr)));
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CLASS_HAS_WINDOWS));
-    ASSERT_TRUE(DestroyWindow(window));
-
-    EXPECT_FALSE(UnregisterClassA("No Such Class", GetModuleHandleA(nullptr)));
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CLASS_DOES_NOT_EXIST));
-    EXPECT_EQ(CreateWindowExA(0, "No Such Class", "", kFixedWindowStyle, 0, 0, 10, 10, nullptr, nullptr,
-                              GetModuleHandleA(nullptr), nullptr),
-              nullptr);
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CANNOT_FIND_WND_CLASS));
-    EXPECT_FALSE(DestroyWindow(window));
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
-}
-
-TEST_F(UserServicesTest, CreatedWindowIsHiddenUntilShown) {
+TEST_F(UserServicesTest, CreatedWindowIsUnmappedUntilShown) {
     HWND window = CreateTestWindow();
     ASSERT_NE(window, nullptr);
     Window xWindow = Platform::X11::GetXWindow(window);
     XSync(m_observer, False);
     EXPECT_EQ(MapState(m_observer, xWindow), IsUnmapped);
-
-    EXPECT_FALSE(ShowWindow(window, SW_SHOWDEFAULT));  // was hidden
+    ShowWindow(window, SW_SHOWDEFAULT);
     EXPECT_EQ(MapState(m_observer, xWindow), IsViewable);
-    EXPECT_TRUE(ShowWindow(window, SW_SHOWDEFAULT));   // was visible
 }
 
 // The main window's sequence: the frame that GetWindowRect and GetClientRect show is kept, and
@@ -179,45 +140,11 @@ TEST_F(UserServicesTest, ClientAreaBecomesExactly800By600AndStaysFixed) {
     XFree(protocols);
 }
 
-struct CreationCase {
-    const char* name;
-    bool refuseNcCreate;
-    bool refuseCreate;
-    std::vector<UINT> messages;  // everything the procedure gets inside CreateWindowExA
-};
-
-TEST_F(UserServicesTest, CreationMessagesAreSentAndTheirAnswersRespected) {
-    const CreationCase cases[] = {
-        {"accepted", false, false, {WM_NCCREATE, WM_CREATE}},
-        {"WM_NCCREATE refused", true, false, {WM_NCCREATE, WM_NCDESTROY}},
-        {"WM_CREATE refused", false, true, {WM_NCCREATE, WM_CREATE, WM_DESTROY, WM_NCDESTROY}},
-    };
-    int parameter = 0;
-    for (const CreationCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        g_received.clear();
-        g_refuseNcCreate = c.refuseNcCreate;
-        g_refuseCreate = c.refuseCreate;
-        HWND window = CreateWindowExA(0, kClassName, "", kFixedWindowStyle, 10, 10, 200, 100, nullptr, nullptr,
-                                      GetModuleHandleA(nullptr), &parameter);
-        EXPECT_EQ(window != nullptr, !c.refuseNcCreate && !c.refuseCreate);
-        EXPECT_EQ(MessagesReceived(), c.messages);
-        EXPECT_EQ(g_createParameterSeen, &parameter);
-        if (window != nullptr) {
-            m_windows.push_back(window);
-        }
-    }
-}
-
-TEST_F(UserServicesTest, DestroyWindowSendsDestroyThenNcDestroyBeforeReturning) {
+TEST_F(UserServicesTest, DestroyedWindowLeavesNoXWindowAndAStaleHandle) {
     HWND window = CreateTestWindow();
     ASSERT_NE(window, nullptr);
     ShowWindow(window, SW_SHOWDEFAULT);
-    TakeMessages();
-    g_received.clear();
     ASSERT_TRUE(DestroyWindow(window));
-    EXPECT_EQ(MessagesReceived(), (std::vector<UINT>{WM_DESTROY, WM_NCDESTROY}));
-    EXPECT_FALSE(IsWindow(window));
     EXPECT_EQ(Platform::X11::GetXWindow(window), 0u);
     EXPECT_FALSE(DestroyWindow(window));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
@@ -253,4 +180,37 @@ TEST_F(UserServicesTest, ClassIconsShowAsNetWmIcon) {
     EXPECT_EQ(pixel(12, 20) >> 24, 255u);
     EXPECT_GT((pixel(12, 20) >> 16) & 0xFF, 0xC0u);
     EXPECT_LT(pixel(12, 20) & 0xFF, 0x80u);
+}
+
+// Another program destroys the X window: the window is destroyed for its procedure too.
+TEST_F(UserServicesTest, WindowDestroyedOnTheServerIsDestroyedForItsProcedure) {
+    HWND window = CreateTestWindow();
+    ASSERT_NE(window, nullptr);
+    ShowWindow(window, SW_SHOWDEFAULT);
+    TakeMessages();
+    g_received.clear();
+    XDestroyWindow(m_observer, Platform::X11::GetXWindow(window));
+    XSync(m_observer, False);
+    TakeMessages();
+    EXPECT_FALSE(IsWindow(window));
+    std::vector<UINT> messages;
+    for (const ReceivedMessage& received : g_received) {
+        messages.push_back(received.message);
+    }
+    EXPECT_EQ(messages, (std::vector<UINT>{WM_DESTROY, WM_NCDESTROY}));
+}
+
+// The server drops the program (as when it ends): Xlib's default would exit with 1.
+TEST_F(UserServicesTest, LostDisplayEndsTheProgramWithMinusOneAndSaysSo) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");  // the child needs a connection of its own
+    EXPECT_EXIT(
+        {
+            HWND window = CreateTestWindow();
+            XKillClient(m_observer, Platform::X11::GetXWindow(window));
+            XSync(m_observer, False);
+            for (;;) {
+                TakeMessages();
+            }
+        },
+        testing::ExitedWithCode(255), "lost its X display");
 }
