@@ -126,6 +126,11 @@ BOOL DestroyWindowWithoutHooks(HWND window);
 BOOL GetWindowRectWithoutHooks(HWND window, RECT* rect);
 BOOL MoveWindowWithoutHooks(HWND window, int x, int y, int width, int height);
 
+// ShowWindow's SW_MINIMIZE and SW_RESTORE (Activation.cpp): they wait, a bounded time, until
+// the window manager has carried them out.
+void MinimizeWindow(WindowRecord& record);
+void RestoreWindow(WindowRecord& record);
+
 // Registers a class that belongs to the layer (the message box's), once.
 bool RegisterLayerClass(LPCSTR className, WNDPROC procedure);
 void SetWindowInputEnabled(HWND window, bool enabled);
