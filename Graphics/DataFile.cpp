@@ -2,10 +2,19 @@
 
 #include "Diagnostics/ErrorReporting.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <new>
 
 namespace {
+
+std::vector<std::string> g_unopenedDataFiles;
+
+void NoteUnopened(const char* path) {
+    if (std::find(g_unopenedDataFiles.begin(), g_unopenedDataFiles.end(), path) == g_unopenedDataFiles.end()) {
+        g_unopenedDataFiles.push_back(path);
+    }
+}
 
 // The size from seeking to the end; -1 when the stream cannot tell.
 long MeasureFile(FILE* file) {
@@ -38,6 +47,7 @@ FileImage ReadDataFile(const char* path) {
     FILE* file = nullptr;
     if (fopen_s(&file, path, "rb") != 0 || file == nullptr) {
         // A data file that is not there is not an error: the object just goes without it.
+        NoteUnopened(path);
         return FileImage();
     }
     FileImage image = ReadWholeFile(file);
@@ -46,4 +56,14 @@ FileImage ReadDataFile(const char* path) {
     }
     std::fclose(file);
     return image;
+}
+
+std::vector<std::string> TakeUnopenedDataFiles() {
+    std::vector<std::string> paths;
+    paths.swap(g_unopenedDataFiles);
+    return paths;
+}
+
+void ForgetUnopenedDataFilesForTests() {
+    g_unopenedDataFiles.clear();
 }

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 // The whole content of a data file in one heap block. The reader hands it to the step
 // that consumes it, which releases it; an empty image stands for "none".
@@ -18,3 +20,9 @@ struct FileImage {
 // A file that cannot be opened gives an empty image and no report; a short read reports
 // "Error reading file" and gives an empty image.
 FileImage ReadDataFile(const char* path);
+
+// The paths of the data files that could not be opened since the last call, each once, in
+// the order first met; the list starts again empty. The scene says in one report what it
+// went without, where each loader on its own stays silent.
+std::vector<std::string> TakeUnopenedDataFiles();
+void ForgetUnopenedDataFilesForTests();
