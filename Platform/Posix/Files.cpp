@@ -1,7 +1,16 @@
 // Files: CreateFileA for reading an existing file, its size, one read, the close; and the C
-// run time's fopen_s. Both accept Windows path separators.
+// run time's fopen_s and ftell. Both openings accept Windows path separators.
 //
-// Share modes are not enforced: POSIX has no mandatory locks, and the game only reads.
+// Only regular files open: a Windows file system has no FIFOs or devices, and these calls
+// refuse a directory there. The test is made on the opened descriptor, and the open itself does
+// not block, so that a FIFO given as a data or shader file is refused instead of hanging.
+//
+// Share modes are kept among the openings of the layer, in this process and any other, with
+// advisory locks (flock) on the open file: an opening that only reads and shares reading takes
+// a shared lock, any other an exclusive one, and a lock that cannot be had at once refuses the
+// opening as a sharing violation. That is exactly the Windows rule for the openings the layer
+// offers: fopen_s shares reading when it only reads and nothing when it writes, and CreateFileA
+// only reads. Programs that take no locks are not kept out.
 //
 // A test can make a data file's read come up short (Testing::FailNextCall("fread", code)):
 // while such a request waits, fopen_s opens files for reading through a stream of the layer's
@@ -14,6 +23,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <string.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -58,7 +68,10 @@ DWORD ErrorOfOpen(int error, const std::string& path) {
     case EACCES:
     case EPERM:
     case EISDIR:
+    case ENXIO:  // a FIFO without a reader, opened for writing
         return ERROR_ACCESS_DENIED;
+    case EWOULDBLOCK:  // the lock of another opening
+        return ERROR_SHARING_VIOLATION;
     case EMFILE:
     case ENFILE:
         return ERROR_TOO_MANY_OPEN_FILES;
@@ -144,6 +157,30 @@ int ErrnoOfError(DWORD error) {
     }
 }
 
+// Opens `path` with the open flags and takes the lock of its sharing (LOCK_SH or LOCK_EX).
+// The descriptor, or -1 with the Windows error set.
+int OpenRegularFile(const std::string& path, int flags, int lock) {
+    const int descriptor = open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (descriptor < 0) {
+        SetLastError(ErrorOfOpen(errno, path));
+        return -1;
+    }
+    struct stat status;
+    if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+        close(descriptor);
+        SetLastError(ERROR_ACCESS_DENIED);
+        return -1;
+    }
+    // File systems without locks (ENOLCK, EOPNOTSUPP) leave the sharing unchecked.
+    if (flock(descriptor, lock | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+        close(descriptor);
+        SetLastError(ERROR_SHARING_VIOLATION);
+        return -1;
+    }
+    fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+    return descriptor;
+}
+
 struct ShortenedFile {
     int descriptor;
     off_t position;
@@ -196,16 +233,11 @@ int CloseShortened(void* cookie) {
     return result;
 }
 
-FILE* OpenShortenedFile(const std::string& path) {
-    const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0) {
-        return nullptr;
-    }
+FILE* OpenShortenedFile(int descriptor) {
     struct stat status;
     if (fstat(descriptor, &status) != 0) {
-        const int error = errno;
+        SetLastError(ErrorOfIo(errno));
         close(descriptor);
-        errno = error;
         return nullptr;
     }
     ShortenedFile* cookie = new ShortenedFile{descriptor, 0, status.st_size, false, false};
@@ -215,16 +247,75 @@ FILE* OpenShortenedFile(const std::string& path) {
     functions.close = CloseShortened;
     FILE* file = fopencookie(cookie, "rb", functions);
     if (file == nullptr) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         CloseShortened(cookie);
     }
     return file;
 }
 
-bool IsReadOnlyMode(const char* mode) { return strcmp(mode, "r") == 0 || strcmp(mode, "rb") == 0; }
+// The open flags of an fopen mode ("r", "w" or "a", then "b", "t" or "+" in any order); false
+// for a mode the C run time does not know. "w" truncates only once the lock is held.
+bool OpenFlagsOfMode(const char* mode, int* flags, bool* truncate) {
+    const bool update = strchr(mode, '+') != nullptr;
+    *truncate = mode[0] == 'w';
+    switch (mode[0]) {
+    case 'r':
+        *flags = update ? O_RDWR : O_RDONLY;
+        break;
+    case 'w':
+        *flags = (update ? O_RDWR : O_WRONLY) | O_CREAT;
+        break;
+    case 'a':
+        *flags = (update ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
+        break;
+    default:
+        return false;
+    }
+    return strspn(mode + 1, "bt+") == strlen(mode + 1);
+}
+
+// The mode as the POSIX stream functions take it: without Windows' "t".
+std::string PosixMode(const char* mode) {
+    std::string posix;
+    for (const char* c = mode; *c != '\0'; ++c) {
+        if (*c != 't') {
+            posix += *c;
+        }
+    }
+    return posix;
+}
+
+// The stream of fopen_s, or none with the Windows error set.
+FILE* OpenStream(const std::string& path, const char* mode) {
+    int flags = 0;
+    bool truncate = false;
+    if (!OpenFlagsOfMode(mode, &flags, &truncate)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    const int descriptor = OpenRegularFile(path, flags, flags == O_RDONLY ? LOCK_SH : LOCK_EX);
+    if (descriptor < 0) {
+        return nullptr;
+    }
+    if (truncate && ftruncate(descriptor, 0) != 0) {
+        SetLastError(ErrorOfIo(errno));
+        close(descriptor);
+        return nullptr;
+    }
+    if (Platform::InTestMode() && flags == O_RDONLY && Platform::CallFailurePending("fread")) {
+        return OpenShortenedFile(descriptor);
+    }
+    FILE* stream = fdopen(descriptor, PosixMode(mode).c_str());
+    if (stream == nullptr) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        close(descriptor);
+    }
+    return stream;
+}
 
 }  // namespace
 
-HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD /*shareMode*/, LPSECURITY_ATTRIBUTES /*security*/,
+HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECURITY_ATTRIBUTES /*security*/,
                    DWORD creationDisposition, DWORD /*flagsAndAttributes*/, HANDLE /*templateFile*/) {
     if (Platform::CallFails("CreateFileA")) {
         return INVALID_HANDLE_VALUE;
@@ -233,17 +324,10 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD /*shareMode*/, LP
         SetLastError(ERROR_INVALID_PARAMETER);
         return INVALID_HANDLE_VALUE;
     }
-    const std::string path = NativePath(fileName);
-    const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Windows opens a directory only when asked for backup semantics, which the game never is.
+    const int lock = (shareMode & FILE_SHARE_READ) != 0 ? LOCK_SH : LOCK_EX;
+    const int descriptor = OpenRegularFile(NativePath(fileName), O_RDONLY, lock);
     if (descriptor < 0) {
-        SetLastError(ErrorOfOpen(errno, path));
-        return INVALID_HANDLE_VALUE;
-    }
-    // Windows opens a directory only when asked for backup semantics.
-    struct stat status;
-    if (fstat(descriptor, &status) != 0 || S_ISDIR(status.st_mode)) {
-        close(descriptor);
-        SetLastError(ERROR_ACCESS_DENIED);
         return INVALID_HANDLE_VALUE;
     }
     return AddFile(descriptor);
@@ -344,14 +428,17 @@ errno_t fopen_s(FILE** file, const char* fileName, const char* mode) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return EINVAL;
     }
-    const std::string path = NativePath(fileName);
-    const bool shortenable = Platform::InTestMode() && IsReadOnlyMode(mode) && Platform::CallFailurePending("fread");
-    FILE* opened = shortenable ? OpenShortenedFile(path) : fopen(path.c_str(), mode);
-    if (opened == nullptr) {
-        const int error = errno;
-        SetLastError(ErrorOfOpen(error, path));
-        return error;
+    *file = OpenStream(NativePath(fileName), mode);
+    return *file != nullptr ? 0 : ErrnoOfError(GetLastError());
+}
+
+// The C run time's long is 32 bits on Windows, so its ftell fails for a position beyond that;
+// a data file of 2 GB or more is then reported as unreadable, as the Windows program does.
+long ftell(FILE* stream) {
+    const off_t position = ftello(stream);
+    if (position > static_cast<off_t>(INT32_MAX)) {
+        errno = EINVAL;
+        return -1;
     }
-    *file = opened;
-    return 0;
+    return static_cast<long>(position);
 }

@@ -78,6 +78,13 @@ damage() {
         red-material-cut) head -c 30 "$GOOD_DATA/$2" >"$file" ;;
         transparent-effect-without-terminator) put_byte "$file" "$(nul_offset "$file" 2)" 'x' ;;
         fragment-shader-not-glsl) printf 'this line is not GLSL\n' >>"$file" ;;
+        # Not a file at all: Windows refuses to open a directory, and its file systems have
+        # no FIFOs; opening one must not wait for a writer.
+        sphere-mesh-directory) rm "$file" && mkdir "$file" ;;
+        pyramid-mesh-fifo) rm "$file" && mkfifo "$file" ;;
+        vertex-shader-fifo) rm "$file" && mkfifo "$file" ;;
+        # Beyond what the C run time's ftell can tell on Windows (sparse, so it costs nothing).
+        sphere-mesh-2gb) truncate -s 2G "$file" ;;
         *) e2e_fail "no damage named $1" ;;
     esac
 }
@@ -157,3 +164,11 @@ run_case red-material-cut OpaqueRed.material 1 'The file "data/OpaqueRed.materia
 run_case transparent-effect-without-terminator Transparent.effect 2 'The file "data/Transparent.effect" is malformed: ' \
     expect_plane "expect_sphere red" "expect_sphere blue" "expect_no_sphere green" "expect_no_sphere yellow"
 run_case fragment-shader-not-glsl Shaders/Fragment.glsl 6 'The fragment shader failed to compile:' nothing-drawn
+# A data file that cannot be opened is skipped without a report, a shader file is reported.
+run_case sphere-mesh-directory sphere.msh 0 'Error reading file' \
+    expect_plane "expect_no_sphere red" "expect_no_sphere blue" "expect_no_sphere green" "expect_no_sphere yellow"
+run_case pyramid-mesh-fifo pyramid.msh 0 'Error reading file' \
+    expect_plane "expect_sphere red" "expect_sphere blue" "expect_sphere green" "expect_sphere yellow"
+run_case vertex-shader-fifo Shaders/Vertex.glsl 6 'Windows failed to open the shader file: Access is denied.' nothing-drawn
+run_case sphere-mesh-2gb sphere.msh 4 'Error reading file' \
+    expect_plane "expect_no_sphere red" "expect_no_sphere blue" "expect_no_sphere green" "expect_no_sphere yellow"

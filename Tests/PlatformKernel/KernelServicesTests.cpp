@@ -1,14 +1,13 @@
-// The POSIX half of the platform layer: last error, error texts, debugger output, the
-// performance counter, files, modules, and the test controls that fail them.
+// The POSIX half of the platform layer where it is ours alone: the test controls that fail its
+// calls, the recorded debugger output, and what only a POSIX system can do to it (FIFOs, a
+// closed pipe on standard error). What Win32 itself does is stated in Tests/Conformance.
 #include "Platform/TestHooks.h"
 #include "Platform/Testing.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 #include <dirent.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -16,103 +15,8 @@
 #include <unistd.h>
 
 #include <string>
-#include <thread>
 
 namespace {
-
-// --- Error texts -----------------------------------------------------------------------------
-
-std::string AllocatedSystemText(DWORD code, DWORD* count) {
-    LPSTR buffer = nullptr;
-    *count = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_ALLOCATE_BUFFER,
-                            nullptr, code, 0, reinterpret_cast<LPSTR>(&buffer), 1, nullptr);
-    const std::string text = buffer != nullptr ? buffer : "";
-    EXPECT_EQ(LocalFree(buffer), nullptr);
-    return text;
-}
-
-struct ErrorTextRow {
-    DWORD code;
-    const char* text;
-};
-
-class SystemErrorText : public testing::TestWithParam<ErrorTextRow> {};
-
-TEST_P(SystemErrorText, IsTheWindowsTextWithItsClosingLineBreak) {
-    DWORD count = 0;
-    const std::string text = AllocatedSystemText(GetParam().code, &count);
-    EXPECT_EQ(text, GetParam().text);
-    EXPECT_EQ(count, text.size());
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    CodesTheLayerGives, SystemErrorText,
-    testing::Values(ErrorTextRow{ERROR_FILE_NOT_FOUND, "The system cannot find the file specified.\r\n"},
-                    ErrorTextRow{ERROR_PATH_NOT_FOUND, "The system cannot find the path specified.\r\n"},
-                    ErrorTextRow{ERROR_ACCESS_DENIED, "Access is denied.\r\n"},
-                    ErrorTextRow{ERROR_INVALID_HANDLE, "The handle is invalid.\r\n"},
-                    ErrorTextRow{ERROR_INVALID_PARAMETER, "The parameter is incorrect.\r\n"},
-                    ErrorTextRow{ERROR_MOD_NOT_FOUND, "The specified module could not be found.\r\n"},
-                    ErrorTextRow{ERROR_PROC_NOT_FOUND, "The specified procedure could not be found.\r\n"},
-                    ErrorTextRow{ERROR_INVALID_WINDOW_HANDLE, "Invalid window handle.\r\n"},
-                    ErrorTextRow{ERROR_DC_NOT_FOUND, "Invalid device context (DC) handle.\r\n"},
-                    ErrorTextRow{ERROR_INVALID_PIXEL_FORMAT, "The pixel format is invalid.\r\n"}));
-
-TEST(SystemErrorTexts, EveryCodeOfTheSubsetHasATextEndingInCrLf) {
-    const DWORD codes[] = {ERROR_SUCCESS, ERROR_INVALID_FUNCTION, ERROR_TOO_MANY_OPEN_FILES, ERROR_NOT_ENOUGH_MEMORY,
-                           ERROR_OUTOFMEMORY, ERROR_SHARING_VIOLATION, ERROR_HANDLE_EOF, ERROR_INSUFFICIENT_BUFFER,
-                           ERROR_MR_MID_NOT_FOUND, ERROR_DEVICE_NOT_CONNECTED, ERROR_CANNOT_FIND_WND_CLASS,
-                           ERROR_CLASS_ALREADY_EXISTS, ERROR_CLASS_DOES_NOT_EXIST, ERROR_CLASS_HAS_WINDOWS,
-                           ERROR_RESOURCE_NAME_NOT_FOUND};
-    for (DWORD code : codes) {
-        DWORD count = 0;
-        const std::string text = AllocatedSystemText(code, &count);
-        ASSERT_GT(text.size(), 2u) << code;
-        EXPECT_EQ(text.substr(text.size() - 2), "\r\n") << code;
-        EXPECT_EQ(text.find("\r\n"), text.size() - 2) << code;
-    }
-}
-
-TEST(SystemErrorTexts, CodeWithoutTextGivesZeroAndAllocatesNothing) {
-    SetLastError(ERROR_SUCCESS);
-    LPSTR buffer = nullptr;
-    const DWORD count =
-        FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_ALLOCATE_BUFFER,
-                       nullptr, 0x2000BEEF, 0, reinterpret_cast<LPSTR>(&buffer), 1, nullptr);
-    EXPECT_EQ(count, 0u);
-    EXPECT_EQ(buffer, nullptr);
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MR_MID_NOT_FOUND));
-    EXPECT_EQ(LocalFree(buffer), nullptr);
-}
-
-TEST(SystemErrorTexts, CallerBufferTakesTheTextOrReportsItTooSmall) {
-    const std::string expected = "Access is denied.\r\n";
-    char buffer[64];
-    const DWORD flags = FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
-    EXPECT_EQ(FormatMessageA(flags, nullptr, ERROR_ACCESS_DENIED, 0, buffer, sizeof buffer, nullptr), expected.size());
-    EXPECT_EQ(std::string(buffer), expected);
-
-    const DWORD tooSmall = static_cast<DWORD>(expected.size());  // no room for the terminator
-    EXPECT_EQ(FormatMessageA(flags, nullptr, ERROR_ACCESS_DENIED, 0, buffer, tooSmall, nullptr), 0u);
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
-}
-
-// --- Last error ------------------------------------------------------------------------------
-
-TEST(LastError, BelongsToEachThread) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    DWORD seenAtThreadStart = 1;
-    DWORD seenAfterOwnSet = 0;
-    std::thread other([&] {
-        seenAtThreadStart = GetLastError();
-        SetLastError(ERROR_INVALID_PARAMETER);
-        seenAfterOwnSet = GetLastError();
-    });
-    other.join();
-    EXPECT_EQ(seenAtThreadStart, static_cast<DWORD>(ERROR_SUCCESS));
-    EXPECT_EQ(seenAfterOwnSet, static_cast<DWORD>(ERROR_INVALID_PARAMETER));
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
-}
 
 // --- Debugger output -------------------------------------------------------------------------
 
@@ -139,31 +43,25 @@ TEST(DebugOutput, GoesToStandardErrorUnchangedAndIsRecorded) {
     EXPECT_EQ(Testing::DebugOutput()[1], "no break");
 }
 
-// --- Performance counter ---------------------------------------------------------------------
-
-TEST(PerformanceCounter, RunsForwardAtTheReportedFrequency) {
-    LARGE_INTEGER frequency = {};
-    ASSERT_TRUE(QueryPerformanceFrequency(&frequency));
-    EXPECT_GT(frequency.QuadPart, 0);
-    LARGE_INTEGER start = {};
-    ASSERT_TRUE(QueryPerformanceCounter(&start));
-    const auto wallStart = std::chrono::steady_clock::now();
-    LARGE_INTEGER previous = start;
-    for (int i = 0; i < 1000; ++i) {
-        LARGE_INTEGER now = {};
-        ASSERT_TRUE(QueryPerformanceCounter(&now));
-        ASSERT_GE(now.QuadPart, previous.QuadPart);
-        previous = now;
-    }
-    // Ticks divided by the frequency are seconds: compare with the steady clock over a
-    // stretch long enough that the two clocks' reading times do not matter.
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    LARGE_INTEGER end = {};
-    ASSERT_TRUE(QueryPerformanceCounter(&end));
-    const double wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-    const double counterSeconds = static_cast<double>(end.QuadPart - start.QuadPart) / frequency.QuadPart;
-    EXPECT_NEAR(counterSeconds, wallSeconds, 0.1 * wallSeconds);
+// `Game 2>&1 | head`: once the reader has gone, reports must still not end the program.
+TEST(DebugOutput, ClosedPipeOnStandardErrorIsIgnored) {
+    EXPECT_EXIT(
+        {
+            int pipeEnds[2];
+            if (pipe(pipeEnds) != 0) {
+                _exit(2);
+            }
+            close(pipeEnds[0]);
+            dup2(pipeEnds[1], 2);
+            errno = 0;
+            OutputDebugStringA("nobody reads this\r\n");
+            OutputDebugStringA("nor this\r\n");
+            _exit(errno == 0 ? 0 : 3);
+        },
+        testing::ExitedWithCode(0), "");
 }
+
+// --- Performance counter ---------------------------------------------------------------------
 
 TEST(PerformanceCounter, ControlsFailItOrGiveAnyFrequency) {
     LARGE_INTEGER value = {};
@@ -232,52 +130,6 @@ protected:
     const std::string m_content = std::string("void main() {}\n\0tail", 20);
 };
 
-TEST_F(Files, ReadBackWholeWithOneByteToSpare) {
-    const HANDLE file = Open(m_path);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    LARGE_INTEGER size = {};
-    ASSERT_TRUE(GetFileSizeEx(file, &size));
-    EXPECT_EQ(size.QuadPart, static_cast<LONGLONG>(m_content.size()));
-
-    std::string buffer(m_content.size() + 1, '#');
-    DWORD read = 0;
-    ASSERT_TRUE(ReadFile(file, &buffer[0], static_cast<DWORD>(buffer.size()), &read, nullptr));
-    EXPECT_EQ(read, m_content.size());
-    EXPECT_EQ(buffer.substr(0, read), m_content);
-    EXPECT_EQ(buffer.back(), '#');
-    EXPECT_TRUE(CloseHandle(file));
-
-    EXPECT_FALSE(CloseHandle(file));
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
-}
-
-TEST_F(Files, WindowsSeparatorsAreAccepted) {
-    std::string path = m_path;
-    for (char& c : path) {
-        c = c == '/' ? '\\' : c;
-    }
-    const HANDLE file = Open(path);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    EXPECT_TRUE(CloseHandle(file));
-}
-
-TEST_F(Files, OpenFailuresGiveTheWindowsCodes) {
-    struct Row {
-        std::string path;
-        DWORD error;
-    };
-    const Row rows[] = {
-        {m_directory + "/missing.txt", ERROR_FILE_NOT_FOUND},
-        {m_directory + "/missing/shader.txt", ERROR_PATH_NOT_FOUND},
-        {m_directory, ERROR_ACCESS_DENIED},
-    };
-    for (const Row& row : rows) {
-        SetLastError(ERROR_SUCCESS);
-        EXPECT_EQ(Open(row.path), INVALID_HANDLE_VALUE) << row.path;
-        EXPECT_EQ(GetLastError(), row.error) << row.path;
-    }
-}
-
 TEST_F(Files, InjectedFailuresGiveTheFailureResultAndCode) {
     const HANDLE file = Open(m_path);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
@@ -315,19 +167,8 @@ TEST_F(Files, FailedCloseLeavesNothingOpen) {
     EXPECT_FALSE(GetFileSizeEx(file, &size));
 }
 
-TEST_F(Files, FopenReadsTheFileAndGivesErrnoWhenItCannot) {
-    FILE* file = nullptr;
-    ASSERT_EQ(fopen_s(&file, m_path.c_str(), "rb"), 0);
-    ASSERT_NE(file, nullptr);
-    std::string buffer(m_content.size(), '\0');
-    EXPECT_EQ(fread(&buffer[0], 1, buffer.size(), file), m_content.size());
-    EXPECT_EQ(buffer, m_content);
-    fclose(file);
-
-    file = reinterpret_cast<FILE*>(&buffer);
-    EXPECT_EQ(fopen_s(&file, (m_directory + "/missing").c_str(), "rb"), ENOENT);
-    EXPECT_EQ(file, nullptr);
-
+TEST_F(Files, InjectedFopenFailureGivesTheErrnoOfItsCode) {
+    FILE* file = reinterpret_cast<FILE*>(this);
     Testing::FailNextCall("fopen_s", ERROR_ACCESS_DENIED);
     EXPECT_EQ(fopen_s(&file, m_path.c_str(), "rb"), EACCES);
     EXPECT_EQ(file, nullptr);
@@ -354,6 +195,23 @@ TEST_F(Files, InjectedFreadComesUpOneByteShortOnce) {
     ASSERT_EQ(fopen_s(&file, m_path.c_str(), "rb"), 0);
     EXPECT_EQ(ReadWholeAsDataFilesDo(file, &size), m_content.size()) << "the request is used up";
     fclose(file);
+}
+
+// A FIFO given as a shader or data file: Windows has none, so the layer refuses it as it
+// refuses a directory, and at once, where opening it would wait for a writer for ever. The alarm
+// ends the test instead if the opening blocks.
+TEST_F(Files, FifoIsRefusedWithoutWaitingForAWriter) {
+    const std::string fifo = m_directory + "/shader.fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    alarm(10);
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_EQ(Open(fifo), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    FILE* file = reinterpret_cast<FILE*>(this);
+    EXPECT_EQ(fopen_s(&file, fifo.c_str(), "rb"), EACCES);
+    EXPECT_EQ(file, nullptr);
+    alarm(0);
+    unlink(fifo.c_str());
 }
 
 // --- Modules ---------------------------------------------------------------------------------
