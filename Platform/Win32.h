@@ -218,6 +218,7 @@ typedef struct _OVERLAPPED* LPOVERLAPPED;
 #define WM_SYSKEYUP 0x0105
 #define WM_SYSCHAR 0x0106
 #define WM_SYSCOMMAND 0x0112
+#define WM_USER 0x0400  // the first message number free for a program's own use
 #define SC_CLOSE 0xF060
 #define PM_NOREMOVE 0x0000
 #define PM_REMOVE 0x0001

@@ -3,6 +3,7 @@
 // to others while it is not in use.
 #include "Platform/TestHooks.h"
 #include "Platform/X11/UserServices.h"
+#include "Platform/X11/X11Internal.h"
 
 #include <X11/Xutil.h>
 
@@ -55,6 +56,12 @@ bool QueueHasInput(const MessageQueue& queue) {
 }
 
 }  // namespace
+
+void ActivateWindow(WindowRecord& record) {
+    XSetInputFocus(GetDisplay(), record.m_xWindow, RevertToParent, CurrentTime);
+    // Fails harmlessly when the window manager has not let the window be seen (yet).
+    SyncAndTakeXError();
+}
 
 void MinimizeWindow(WindowRecord& record) {
     Display* display = GetDisplay();

@@ -700,6 +700,8 @@ BOOL ShowWindow(HWND window, int showCommand) {
     }
     if (showCommand == SW_MINIMIZE) {
         Platform::X11::MinimizeWindow(*record);
+    } else if (!wasVisible) {
+        Platform::X11::ActivateWindow(*record);
     }
     return wasVisible ? TRUE : FALSE;
 }
