@@ -7,6 +7,7 @@ e2e_init "$@"
 
 # Processor time of the program so far, in clock ticks (user and system).
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$GAME_PID/stat"; }
+window_is_viewable() { xwininfo -id "$1" | grep -q 'Map State: IsViewable'; }
 
 start_scene MinimisedWaits
 BEFORE=$(picture_path before)
@@ -26,6 +27,10 @@ e2e_step "$used ticks of processor time in 2 s minimised ($ticks_per_second a se
     e2e_fail "minimised, the program used $used ticks of processor time in 2 s: it went on drawing"
 
 focus_window "$GAME_WINDOW"
+wait_until "$GAME_PID" "$E2E_SHORT_TIMEOUT_TENTHS" window_is_viewable "$CLIENT_WINDOW" ||
+    e2e_fail "the window did not come back"
+# A picture taken while the window manager is still bringing the window back fails.
+sleep 0.5
 shoot_scene "$AFTER"
 shoot_still_scene "$AFTER"
 pictures_match "$BEFORE" "$AFTER" || e2e_fail "the scene changed while minimised; see $BEFORE and $AFTER"
