@@ -214,8 +214,13 @@ TEST_F(DemoSceneControls, QForThreeSecondsTurnsAFullCircle) {
 // unit one shears and stretches the pyramid.
 TEST_F(DemoSceneControls, TheOrientationStaysAUnitQuaternionHoweverLongQIsHeld) {
     MakeEveryFrameTheLongest();
+    // Every key is given, so that no frame asks the X server for its key map.
+    for (int key : {int('A'), int('D'), int('W'), int('S'), int('E'), VK_UP, VK_DOWN, VK_LEFT, VK_RIGHT}) {
+        Testing::SetKeyState(key, 0);
+    }
     Testing::SetKeyState('Q', Held);
-    for (int frame = 0; frame < 1000000; ++frame) {
+    // Unnormalised, the length has drifted by 7e-5 after ten thousand turns of 12 degrees.
+    for (int frame = 0; frame < 200000; ++frame) {
         RunFrame(m_scene);
     }
     const Quaternion q = m_scene.objects[0]->orientation;
