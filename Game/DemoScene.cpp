@@ -163,11 +163,19 @@ void UpdateDemoScene(DemoScene& scene) {
     const Quaternion turn(TurnRadiansPerSecond * seconds, TurnAxis);
 
     GameObject& pyramid = *scene.objects[PyramidIndex];
-    if (MainWindowHasTheKeyboard()) {
-        for (const KeyBinding& binding : KeyBindings) {
-            if (IsKeyHeld(binding.virtualKey)) {
-                ApplyKeyEffect(binding.effect, directions, pyramid.orientation, turn);
-            }
+    // Asked once a key is held, at most once a frame: most frames hold none.
+    bool keyboardAsked = false;
+    bool keyboardIsOurs = false;
+    for (const KeyBinding& binding : KeyBindings) {
+        if (!IsKeyHeld(binding.virtualKey)) {
+            continue;
+        }
+        if (!keyboardAsked) {
+            keyboardAsked = true;
+            keyboardIsOurs = MainWindowHasTheKeyboard();
+        }
+        if (keyboardIsOurs) {
+            ApplyKeyEffect(binding.effect, directions, pyramid.orientation, turn);
         }
     }
 
