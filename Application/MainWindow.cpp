@@ -15,9 +15,19 @@ constexpr WORD LargeIconResource = 107;
 constexpr WORD SmallIconResource = 108;
 constexpr WPARAM EscapeCharacter = 27;
 
+// Destroying the window posts the quit message of a closed window (WM_NCDESTROY), which no
+// loop will take any more; and a message box opened while a quit message is pending ends at
+// once, unseen. It is taken here so that the clean-up's reports stay until answered.
+void TakeStaleQuitMessage() {
+    MSG quitMessage;
+    PeekMessageA(&quitMessage, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+}
+
 // A failure while fitting the window is reported, and the half-made window must not stay.
 void DestroyWindowAfterCreationError(HWND window) {
-    if (!DestroyWindow(window)) {
+    const BOOL destroyed = DestroyWindow(window);
+    TakeStaleQuitMessage();
+    if (!destroyed) {
         ShowShellReport("Windows failed to destroy the main window after an error in creation: ", nullptr);
     }
 }
@@ -118,7 +128,9 @@ bool DestroyMainWindow() {
     if (g_mainWindow == nullptr) {
         return true;
     }
-    if (!DestroyWindow(g_mainWindow)) {
+    const BOOL destroyed = DestroyWindow(g_mainWindow);
+    TakeStaleQuitMessage();
+    if (!destroyed) {
         ShowShellReport("Windows failed to destroy the main window: ", "Couldn't Destroy Main Window");
         return false;
     }

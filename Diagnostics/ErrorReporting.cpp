@@ -1,6 +1,29 @@
 #include "Diagnostics/ErrorReporting.h"
 
+#include <algorithm>
 #include <cstdio>
+
+namespace {
+
+// The OpenGL error codes are a handful; a run that meets more than this many distinct ones
+// reports the rest every time.
+constexpr size_t MaxRememberedErrorCodes = 16;
+GLenum g_reportedLeftOverCodes[MaxRememberedErrorCodes];
+size_t g_reportedLeftOverCodeCount = 0;
+
+bool WasReported(GLenum errorCode) {
+    const GLenum* begin = g_reportedLeftOverCodes;
+    const GLenum* end = begin + g_reportedLeftOverCodeCount;
+    return std::find(begin, end, errorCode) != end;
+}
+
+void RememberReported(GLenum errorCode) {
+    if (g_reportedLeftOverCodeCount < MaxRememberedErrorCodes) {
+        g_reportedLeftOverCodes[g_reportedLeftOverCodeCount++] = errorCode;
+    }
+}
+
+}  // namespace
 
 std::string GetWindowsErrorMessage(DWORD errorCode) {
     // With FORMAT_MESSAGE_ALLOCATE_BUFFER the buffer argument receives the address of
@@ -54,4 +77,24 @@ bool ReportOpenGlError(const char* prefix) {
     }
     ReportError(prefix + GetOpenGlErrorText(errorCode));
     return true;
+}
+
+bool ReportLeftOverOpenGlError(const char* prefix) {
+    const GLenum errorCode = glGetError();
+    if (errorCode == GL_NO_ERROR) {
+        return false;
+    }
+    if (!WasReported(errorCode)) {
+        RememberReported(errorCode);
+        ReportError(prefix + GetOpenGlErrorText(errorCode));
+    }
+    return true;
+}
+
+void TakePendingOpenGlError() {
+    ReportLeftOverOpenGlError("OpenGL failed to complete an earlier call: ");
+}
+
+void ForgetReportedOpenGlErrorsForTests() {
+    g_reportedLeftOverCodeCount = 0;
 }

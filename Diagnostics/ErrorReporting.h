@@ -26,3 +26,12 @@ std::string GetOpenGlErrorText(GLenum errorCode);
 // OpenGL failure report: reads glGetError once; when it holds an error, reports
 // prefix + its text and returns true.
 bool ReportOpenGlError(const char* prefix);
+// The same for an error that calls without a check of their own left behind (a frame's
+// draws, a uniform lookup): such a fault recurs, every frame or every load, so each code is
+// reported once per run, and the game goes on. Returns true when an error was taken.
+bool ReportLeftOverOpenGlError(const char* prefix);
+// Takes an error left pending before a load or a release, so that the step's own check is
+// not blamed for it, and reports it as left over.
+void TakePendingOpenGlError();
+// Forgets which left-over errors were reported, as in a fresh process (for tests).
+void ForgetReportedOpenGlErrorsForTests();

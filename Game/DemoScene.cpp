@@ -1,9 +1,14 @@
 #include "Game/DemoScene.h"
 
+#include "Application/MainWindow.h"
+#include "Diagnostics/ErrorReporting.h"
 #include "Game/FrameTimer.h"
 #include "Platform/Win32.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -26,9 +31,13 @@ constexpr size_t PyramidIndex = 0;
 constexpr Vector3 CameraStartPosition{0.0f, 0.0f, 10.0f};
 
 constexpr float UnitsPerSecond = 3.0f;
-// 2 degrees as a float; the turn is about -y, so that Q swings the pyramid's +x side toward -z.
-const float TurnStepAngle = static_cast<float>(3.14159265358979323846 / 90.0);
+// 120 degrees a second, 2 degrees a sixtieth of a second, as a float; the turn is about -y,
+// so that Q swings the pyramid's +x side toward -z.
+const float TurnRadiansPerSecond = static_cast<float>(3.14159265358979323846 * 2.0 / 3.0);
 constexpr Vector3 TurnAxis{0.0f, -1.0f, 0.0f};
+// A frame's motion counts at most this much time: after a pause (a box left open, a window
+// dragged, a debugger stop) held keys slow down instead of making the pyramid jump.
+constexpr float MaxSecondsOfMotionPerFrame = 0.1f;
 
 struct Directions {
     float pyramidX = 0.0f;
@@ -80,9 +89,35 @@ void ApplyKeyEffect(KeyEffect effect, Directions& directions, Quaternion& pyrami
     case KeyEffect::CameraLeft: directions.cameraX = -1.0f; break;
     case KeyEffect::CameraBack: directions.cameraZ += 1.0f; break;
     case KeyEffect::CameraRight: directions.cameraX += 1.0f; break;
-    case KeyEffect::Turn: pyramidOrientation = pyramidOrientation * turn; break;
-    case KeyEffect::TurnBack: pyramidOrientation = pyramidOrientation * Conjugate(turn); break;
+    // Normalised after every turn: rounding would otherwise let the length drift, and the
+    // pyramid shear and stretch, the longer a key is held.
+    case KeyEffect::Turn: pyramidOrientation = Normalize(pyramidOrientation * turn); break;
+    case KeyEffect::TurnBack: pyramidOrientation = Normalize(pyramidOrientation * Conjugate(turn)); break;
     }
+}
+
+// The keyboard state is global: keys typed into another application must not move the scene.
+bool MainWindowHasTheKeyboard() {
+    return g_mainWindow != nullptr && GetForegroundWindow() == g_mainWindow;
+}
+
+// Each loader goes without a file it cannot open and says nothing, so a game started from
+// another folder would show a black window without a word: one report names them all.
+void ReportUnopenedDataFiles() {
+    const std::vector<std::string> paths = TakeUnopenedDataFiles();
+    if (paths.empty()) {
+        return;
+    }
+    char directory[MAX_PATH] = {};
+    const DWORD length = GetCurrentDirectoryA(MAX_PATH, directory);
+    std::string message = "Some of the game's data files could not be opened, so the scene goes without them.\n"
+                          "Working directory: ";
+    message += length > 0 && length < MAX_PATH ? directory : "unknown";
+    message += "\nFiles that could not be opened:";
+    for (const std::string& path : paths) {
+        message += "\n" + path;
+    }
+    ReportError(message);
 }
 
 }  // namespace
@@ -119,20 +154,32 @@ void BuildDemoScene(DemoScene& scene) {
     for (const std::unique_ptr<GameObject>& object : scene.objects) {
         scene.drawList.push_back(object->renderable.get());
     }
+    ReportUnopenedDataFiles();
 }
 
 void UpdateDemoScene(DemoScene& scene) {
     Directions directions;
-    const Quaternion turn(TurnStepAngle, TurnAxis);
+    const float seconds = std::min(FrameTimer::GetSecondsElapsedThisFrame(), MaxSecondsOfMotionPerFrame);
+    const Quaternion turn(TurnRadiansPerSecond * seconds, TurnAxis);
 
     GameObject& pyramid = *scene.objects[PyramidIndex];
+    // Asked once a key is held, at most once a frame: most frames hold none.
+    bool keyboardAsked = false;
+    bool keyboardIsOurs = false;
     for (const KeyBinding& binding : KeyBindings) {
-        if (IsKeyHeld(binding.virtualKey)) {
+        if (!IsKeyHeld(binding.virtualKey)) {
+            continue;
+        }
+        if (!keyboardAsked) {
+            keyboardAsked = true;
+            keyboardIsOurs = MainWindowHasTheKeyboard();
+        }
+        if (keyboardIsOurs) {
             ApplyKeyEffect(binding.effect, directions, pyramid.orientation, turn);
         }
     }
 
-    const float distance = FrameTimer::GetSecondsElapsedThisFrame() * UnitsPerSecond;
+    const float distance = seconds * UnitsPerSecond;
     scene.camera.position += Vector3(directions.cameraX, 0.0f, directions.cameraZ) * distance;
     pyramid.position += Vector3(directions.pyramidX, directions.pyramidY, 0.0f) * distance;
 }

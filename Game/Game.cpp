@@ -1,5 +1,6 @@
 #include "Game/Game.h"
 
+#include "Application/MainWindow.h"
 #include "Game/DemoScene.h"
 #include "Game/FrameTimer.h"
 #include "Graphics/GraphicsDevice.h"
@@ -11,13 +12,17 @@
 namespace {
 
 // One message per pass, and a frame only when the queue is empty, so that every pending
-// message is handled before the next frame. Returns the WM_QUIT message that ended it.
+// message is handled before the next frame. A minimised window shows no frames: the loop
+// then sleeps until the next message instead of drawing. Returns the WM_QUIT message that
+// ended it.
 MSG RunMainLoop(DemoScene& scene) {
     MSG message = {};
     do {
         if (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
             TranslateMessage(&message);
             DispatchMessageA(&message);
+        } else if (g_mainWindow != nullptr && IsIconic(g_mainWindow)) {
+            WaitMessage();
         } else {
             RunFrame(scene);
         }
@@ -61,6 +66,11 @@ void RunFrame(DemoScene& scene) {
     }
 
     ClearFrame();
+    // The clear's report may have been open while the user closed the window: there is
+    // nothing left to draw on, and the loop ends with the quit message that is now pending.
+    if (g_mainWindow == nullptr) {
+        return;
+    }
     for (const Renderable* renderable : scene.drawList) {
         if (renderable != nullptr) {
             renderable->Draw();

@@ -3,11 +3,20 @@
 #include "Diagnostics/ErrorReporting.h"
 #include "Graphics/DataFormats.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <new>
 #include <utility>
 
 namespace {
+
+std::vector<std::string> g_unopenedDataFiles;
+
+void NoteUnopened(const char* path) {
+    if (std::find(g_unopenedDataFiles.begin(), g_unopenedDataFiles.end(), path) == g_unopenedDataFiles.end()) {
+        g_unopenedDataFiles.push_back(path);
+    }
+}
 
 // The size from seeking to the end; -1 when the stream cannot tell.
 long MeasureFile(FILE* file) {
@@ -40,6 +49,7 @@ FileImage ReadDataFile(const char* path) {
     FILE* file = nullptr;
     if (fopen_s(&file, path, "rb") != 0 || file == nullptr) {
         // A data file that is not there is not an error: the object just goes without it.
+        NoteUnopened(path);
         return FileImage();
     }
     FileImage image = ReadWholeFile(file);
@@ -60,4 +70,14 @@ FileImage RejectMalformedImage(FileImage image, FindImageProblem findProblem, co
         return FileImage();
     }
     return image;
+}
+
+std::vector<std::string> TakeUnopenedDataFiles() {
+    std::vector<std::string> paths;
+    paths.swap(g_unopenedDataFiles);
+    return paths;
+}
+
+void ForgetUnopenedDataFilesForTests() {
+    g_unopenedDataFiles.clear();
 }

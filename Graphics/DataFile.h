@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 // The whole content of a data file in one heap block. The reader hands it to the step
 // that consumes it, which releases it; an empty image stands for "none".
@@ -26,3 +27,9 @@ using FindImageProblem = std::string (*)(const uint8_t* image, size_t size);
 // Passes a well-formed image on, and none as none. A malformed one is reported once, naming
 // `pathForReports` and the problem, and gives none, so that nothing is read from it.
 FileImage RejectMalformedImage(FileImage image, FindImageProblem findProblem, const char* pathForReports);
+
+// The paths of the data files that could not be opened since the last call, each once, in
+// the order first met; the list starts again empty. The scene says in one report what it
+// went without, where each loader on its own stays silent.
+std::vector<std::string> TakeUnopenedDataFiles();
+void ForgetUnopenedDataFilesForTests();

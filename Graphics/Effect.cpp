@@ -94,6 +94,8 @@ void Effect::Release() {
     if (m_programId == 0) {
         return;
     }
+    // An error left by someone else must not be taken for the deletion's.
+    TakePendingOpenGlError();
     glDeleteProgram(m_programId);
     ReportOpenGlError("OpenGL failed to delete the program: ");
     m_programId = 0;

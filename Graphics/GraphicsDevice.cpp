@@ -92,8 +92,9 @@ void ClearFrame() {
     glDepthMask(GL_TRUE);
     glClearDepth(1.0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    // Draws check no errors, so this also reports what the previous frame left behind.
-    ReportOpenGlError("OpenGL failed to clear the frame: ");
+    // Draws check no errors, so this also reports what the previous frame left behind: an
+    // error that recurs every frame is reported once, and the game goes on drawing.
+    ReportLeftOverOpenGlError("OpenGL failed to clear the frame: ");
 }
 
 void PresentFrame() {

@@ -110,6 +110,8 @@ FileImage Mesh::ReadMeshImage(FileImage image, const char* pathForReports) {
 }
 
 bool Mesh::Create(FileImage image) {
+    // An error that someone else left must not be taken for the first step's.
+    TakePendingOpenGlError();
     // Without an image the pointers are none and nothing is uploaded from them.
     const bool hasData = image && m_vertexRecords != nullptr;
     MeshBuild build{m_vertexArrayId,
@@ -135,8 +137,8 @@ bool Mesh::Create(FileImage image) {
 }
 
 void Mesh::Release() {
-    // An error left by someone else must not be taken for the deletion's.
-    glGetError();
+    // An error left by someone else must not be taken for the deletion's, nor be lost.
+    TakePendingOpenGlError();
     if (m_vertexArrayId == 0) {
         return;
     }

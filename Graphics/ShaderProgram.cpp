@@ -221,6 +221,12 @@ bool LoadAndAttachShader(ShaderKind kind, const char* path, GLuint programId) {
     const ShaderStepMessages& messages = GetShaderStepMessages(kind);
     GLboolean compilerAvailable = GL_FALSE;
     glGetBooleanv(GL_SHADER_COMPILER, &compilerAvailable);
+    // A desktop context before OpenGL 4.1 without ARB_ES2_compatibility does not know the
+    // query: it refuses it as an invalid enumerant and always has a compiler. The error is
+    // taken here, or the next check would report it as its own.
+    if (glGetError() == GL_INVALID_ENUM) {
+        compilerAvailable = GL_TRUE;
+    }
     if (compilerAvailable == GL_FALSE) {
         ReportError("Compiling shaders at run-time isn't supported on this implementation (this should never happen)");
         return false;
@@ -243,6 +249,8 @@ bool LoadAndAttachShader(ShaderKind kind, const char* path, GLuint programId) {
 }
 
 bool BuildProgram(const char* vertexShaderPath, const char* fragmentShaderPath, GLuint& programId) {
+    // An error that someone else left must not be taken for the creation's.
+    TakePendingOpenGlError();
     // The slot takes the id at once, so that the caller can delete a half-built program.
     programId = glCreateProgram();
     if (ReportOpenGlError("OpenGL failed to create a program: ")) {

@@ -13,3 +13,14 @@ Quaternion::Quaternion(float angleRadians, Vector3 axis) {
     y = axis.y * sine;
     z = axis.z * sine;
 }
+
+Quaternion Normalize(Quaternion q) {
+    const double lengthSquared = static_cast<double>(q.w) * q.w + static_cast<double>(q.x) * q.x +
+                                 static_cast<double>(q.y) * q.y + static_cast<double>(q.z) * q.z;
+    if (lengthSquared == 0.0) {
+        return q;
+    }
+    const double scale = 1.0 / std::sqrt(lengthSquared);
+    return Quaternion(static_cast<float>(q.w * scale), static_cast<float>(q.x * scale), static_cast<float>(q.y * scale),
+                      static_cast<float>(q.z * scale));
+}

@@ -1,4 +1,4 @@
-// An orientation: four floats w, x, y, z with the scalar part first. Never normalised.
+// An orientation: four floats w, x, y, z with the scalar part first.
 #pragma once
 
 #include "Math/Vector3.h"
@@ -27,3 +27,5 @@ struct Quaternion {
 };
 
 constexpr Quaternion Conjugate(Quaternion q) { return Quaternion(q.w, -q.x, -q.y, -q.z); }
+// q scaled to length 1 (the length summed in double); a zero quaternion stays as it is.
+Quaternion Normalize(Quaternion q);

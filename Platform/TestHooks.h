@@ -24,6 +24,7 @@ bool AnswerMessageBoxForTest(HWND owner, LPCSTR text, LPCSTR caption, UINT flags
 void RecordDebugOutput(LPCSTR text);
 
 bool KeyStateOverride(int virtualKey, SHORT* state);
+bool ForegroundWindowOverride(HWND* window);
 bool PerformanceFrequencyOverride(LONGLONG* ticksPerSecond);
 
 // OpenGL. Every wrapped OpenGL call reports its name first; an error injected after it then
@@ -40,6 +41,11 @@ void NoteGlObjectsDeleted(GlObject kind, GLsizei count, const GLuint* names);
 void NoteWindowCreated(HWND window);
 // Called on every SwapBuffers, before it can fail, with the window of its device context.
 void NoteSwapBuffers(HWND window);
+// Called on every WaitMessage, before it looks at the queue.
+void NoteWaitMessage();
+// True when a WM_QUIT waits in the thread's queue (Messages.cpp): a message box opened
+// then ends at once, in test mode as in its modal loop.
+bool QuitMessagePending();
 
 // Entry point lookups: true with the value to give when a test steers this name.
 bool WglProcAddressOverride(LPCSTR name, PROC* address);

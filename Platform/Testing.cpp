@@ -26,9 +26,11 @@ struct CallRequest {
 
 constexpr int GlObjectKindCount = 4;
 
-// A message to post when a coming SwapBuffers call is made: `swapsLeft` counts down to it.
-struct PostAtSwap {
-    int swapsLeft;
+// A message to post when a coming SwapBuffers (or WaitMessage) call is made: `callsLeft`
+// counts down to it. A post at SwapBuffers goes to the window of the device context.
+struct PostAtCall {
+    int callsLeft;
+    HWND window;
     UINT message;
     WPARAM wParam;
     LPARAM lParam;
@@ -62,9 +64,12 @@ struct TestControls {
 
     std::vector<std::string> debugOutput;
     std::map<int, SHORT> keyStates;
+    bool foregroundOverridden = false;
+    HWND foregroundWindow = nullptr;
 
     std::vector<HWND> windowsCreated;
-    std::vector<PostAtSwap> postsAtSwap;
+    std::vector<PostAtCall> postsAtSwap;
+    std::vector<PostAtCall> postsAtWait;
 };
 
 TestControls g_controls;
@@ -184,8 +189,19 @@ const std::vector<HWND>& WindowsCreated() { return g_controls.windowsCreated; }
 
 void PostMessageAtSwapBuffers(int nth, UINT message, WPARAM wParam, LPARAM lParam) {
     if (nth >= 1) {
-        g_controls.postsAtSwap.push_back(PostAtSwap{nth, message, wParam, lParam});
+        g_controls.postsAtSwap.push_back(PostAtCall{nth, nullptr, message, wParam, lParam});
     }
+}
+
+void PostMessageAtWaitMessage(int nth, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (nth >= 1) {
+        g_controls.postsAtWait.push_back(PostAtCall{nth, window, message, wParam, lParam});
+    }
+}
+
+void SetForegroundWindow(HWND window) {
+    g_controls.foregroundOverridden = true;
+    g_controls.foregroundWindow = window;
 }
 
 }  // namespace Testing
@@ -227,6 +243,13 @@ bool AnswerMessageBoxForTest(HWND owner, LPCSTR text, LPCSTR caption, UINT flags
     box.hasCaption = caption != nullptr;
     box.caption = caption != nullptr ? caption : "";
     box.flags = flags;
+    box.endedByPendingQuit = QuitMessagePending();
+    if (box.endedByPendingQuit) {
+        box.answer = IDOK;
+        g_controls.boxes.push_back(box);
+        *answer = box.answer;
+        return true;
+    }
     const bool scripted = !g_controls.scriptedAnswers.empty();
     if (scripted) {
         box.answer = g_controls.scriptedAnswers.front();
@@ -333,23 +356,48 @@ void NoteWindowCreated(HWND window) {
     }
 }
 
-void NoteSwapBuffers(HWND window) {
-    if (!g_inTestMode) {
-        return;
-    }
-    // Taken out before posting, so that the request list is settled whatever the post does.
-    std::vector<PostAtSwap> due;
-    for (auto it = g_controls.postsAtSwap.begin(); it != g_controls.postsAtSwap.end();) {
-        if (--it->swapsLeft == 0) {
+namespace {
+
+// Taken out before posting, so that the request list is settled whatever the post does.
+std::vector<PostAtCall> TakeDuePosts(std::vector<PostAtCall>* posts) {
+    std::vector<PostAtCall> due;
+    for (auto it = posts->begin(); it != posts->end();) {
+        if (--it->callsLeft == 0) {
             due.push_back(*it);
-            it = g_controls.postsAtSwap.erase(it);
+            it = posts->erase(it);
         } else {
             ++it;
         }
     }
-    for (const PostAtSwap& post : due) {
+    return due;
+}
+
+}  // namespace
+
+void NoteSwapBuffers(HWND window) {
+    if (!g_inTestMode) {
+        return;
+    }
+    for (const PostAtCall& post : TakeDuePosts(&g_controls.postsAtSwap)) {
         PostMessageA(window, post.message, post.wParam, post.lParam);
     }
+}
+
+void NoteWaitMessage() {
+    if (!g_inTestMode) {
+        return;
+    }
+    for (const PostAtCall& post : TakeDuePosts(&g_controls.postsAtWait)) {
+        PostMessageA(post.window, post.message, post.wParam, post.lParam);
+    }
+}
+
+bool ForegroundWindowOverride(HWND* window) {
+    if (!g_inTestMode || !g_controls.foregroundOverridden) {
+        return false;
+    }
+    *window = g_controls.foregroundWindow;
+    return true;
 }
 
 bool WglProcAddressOverride(LPCSTR name, PROC* address) {

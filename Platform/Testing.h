@@ -77,6 +77,8 @@ int GlObjectsCreated(GlObjectKind kind);
 
 // Message boxes: answers are taken in order by the boxes that follow.
 void ScriptMessageBoxAnswer(int answer);  // IDOK, IDYES or IDNO
+// A box opened while a WM_QUIT is pending ends at once, as every Windows modal loop does:
+// it takes no scripted answer, answers IDOK and is recorded as ended by the quit.
 struct MessageBoxRecord {
     HWND owner;
     std::string text;
@@ -84,6 +86,7 @@ struct MessageBoxRecord {
     std::string caption;  // as given, or empty
     UINT flags;
     int answer;
+    bool endedByPendingQuit;  // the user never saw it
 };
 const std::vector<MessageBoxRecord>& MessageBoxesShown();
 // Called for a box that had no scripted answer (test mode only).
@@ -94,6 +97,9 @@ const std::vector<std::string>& DebugOutput();
 
 // Keyboard: GetAsyncKeyState(virtualKey) gives `state` until Reset, instead of the X server's key map.
 void SetKeyState(int virtualKey, SHORT state);
+// GetForegroundWindow gives `window` (none included) until Reset, instead of asking the X
+// server where the focus is, which other programs on the display may move.
+void SetForegroundWindow(HWND window);
 
 // Windows that CreateWindowExA made since Reset, in order, whether or not they still exist.
 const std::vector<HWND>& WindowsCreated();
@@ -102,6 +108,9 @@ const std::vector<HWND>& WindowsCreated();
 // now on (1 = the next one) is made, whether or not that call then fails. Lets a test run the
 // main loop for a few frames and then, say, press Esc (WM_CHAR 27). Several requests may wait.
 void PostMessageAtSwapBuffers(int nth, UINT message, WPARAM wParam, LPARAM lParam);
+// The same at the n-th WaitMessage call from now on, before it looks at the queue, so that
+// the wait ends with that message: lets a test see a loop wait, and go on.
+void PostMessageAtWaitMessage(int nth, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Messages: the window's X events that are pending are turned into messages now, so that
 // a test can post X-side input (or a close request) and see it arrive in the queue.

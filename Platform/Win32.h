@@ -205,6 +205,8 @@ typedef struct _OVERLAPPED* LPOVERLAPPED;
 #define SW_HIDE 0
 #define SW_SHOWNORMAL 1
 #define SW_SHOW 5
+#define SW_MINIMIZE 6
+#define SW_RESTORE 9
 #define SW_SHOWDEFAULT 10
 
 // Messages.
@@ -222,6 +224,7 @@ typedef struct _OVERLAPPED* LPOVERLAPPED;
 #define WM_SYSKEYUP 0x0105
 #define WM_SYSCHAR 0x0106
 #define WM_SYSCOMMAND 0x0112
+#define WM_USER 0x0400  // the first message number free for a program's own use
 #define SC_CLOSE 0xF060
 #define PM_NOREMOVE 0x0000
 #define PM_REMOVE 0x0001
@@ -249,6 +252,9 @@ typedef struct _OVERLAPPED* LPOVERLAPPED;
 #define FORMAT_MESSAGE_ALLOCATE_BUFFER 0x00000100
 #define FORMAT_MESSAGE_IGNORE_INSERTS 0x00000200
 #define FORMAT_MESSAGE_FROM_SYSTEM 0x00001000
+
+// The longest path that the ANSI file functions take, its terminator included.
+#define MAX_PATH 260
 
 #define ERROR_SUCCESS 0L
 #define ERROR_INVALID_FUNCTION 1L
@@ -306,12 +312,15 @@ BOOL GetWindowRect(HWND window, LPRECT rect);
 BOOL GetClientRect(HWND window, LPRECT rect);
 BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
 BOOL IsWindow(HWND window);
+BOOL IsIconic(HWND window);
+HWND GetForegroundWindow(void);
 BOOL PeekMessageA(LPMSG message, HWND window, UINT filterMin, UINT filterMax, UINT removeFlags);
 BOOL TranslateMessage(const MSG* message);
 LRESULT DispatchMessageA(const MSG* message);
 BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void PostQuitMessage(int exitCode);
+BOOL WaitMessage(void);
 LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 HICON LoadIconA(HINSTANCE instance, LPCSTR name);
@@ -337,6 +346,7 @@ HMODULE LoadLibraryA(LPCSTR fileName);
 FARPROC GetProcAddress(HMODULE module, LPCSTR procName);
 BOOL FreeLibrary(HMODULE module);
 errno_t fopen_s(FILE** file, const char* fileName, const char* mode);
+DWORD GetCurrentDirectoryA(DWORD bufferLength, LPSTR buffer);
 
 // GDI and WGL.
 HDC GetDC(HWND window);

@@ -425,8 +425,9 @@ void GiveFocus(HWND window) {
     SyncAndTakeXError();
 }
 
-// Runs until a button is chosen. A quit request met meanwhile is kept for after the box, as
-// Windows' modal loops do.
+// Runs until a button is chosen, or until a quit request comes up: like every Windows modal
+// loop, the box then ends at once with IDOK, whatever its buttons, and the request is posted
+// again for the loop outside.
 void RunModalLoop(HWND boxWindow, MessageBoxState& box, bool* quitSeen, int* quitCode) {
     while (box.m_result == 0) {
         MSG message;
@@ -434,7 +435,8 @@ void RunModalLoop(HWND boxWindow, MessageBoxState& box, bool* quitSeen, int* qui
             if (message.message == WM_QUIT) {
                 *quitSeen = true;
                 *quitCode = static_cast<int>(message.wParam);
-                continue;
+                box.m_result = IDOK;
+                break;
             }
             TranslateMessage(&message);
             DispatchMessageA(&message);

@@ -350,6 +350,14 @@ LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return record->m_procedure(window, message, wParam, lParam);
 }
 
+namespace Platform {
+
+bool QuitMessagePending() {
+    return X11::GetThreadQueue().m_quitPosted;
+}
+
+}  // namespace Platform
+
 void PostQuitMessage(int exitCode) {
     MessageQueue& queue = GetThreadQueue();
     queue.m_quitPosted = true;

@@ -135,6 +135,13 @@ void DestroyWindowsGoneFromServer();
 BOOL GetWindowRectWithoutHooks(HWND window, RECT* rect);
 BOOL MoveWindowWithoutHooks(HWND window, int x, int y, int width, int height);
 
+// ShowWindow's SW_MINIMIZE and SW_RESTORE (Activation.cpp): they wait, a bounded time, until
+// the window manager has carried them out. The other commands that show a window activate
+// it, as on Windows: it takes the keyboard focus and so becomes the foreground window.
+void ActivateWindow(WindowRecord& record);
+void MinimizeWindow(WindowRecord& record);
+void RestoreWindow(WindowRecord& record);
+
 // Registers a class that belongs to the layer (the message box's), once.
 bool RegisterLayerClass(LPCSTR className, WNDPROC procedure);
 void SetWindowInputEnabled(HWND window, bool enabled);

@@ -702,6 +702,10 @@ BOOL ShowWindow(HWND window, int showCommand) {
         }
         return wasVisible ? TRUE : FALSE;
     }
+    if (showCommand == SW_RESTORE && wasVisible && IsIconic(window)) {
+        Platform::X11::RestoreWindow(*record);
+        return TRUE;
+    }
     if (!wasVisible) {
         record->m_style |= WS_VISIBLE;
         XMapRaised(display, record->m_xWindow);
@@ -712,6 +716,11 @@ BOOL ShowWindow(HWND window, int showCommand) {
             Platform::X11::ProcessXEventsUntil(Platform::X11::FrameKnown, record,
                                                Platform::X11::kFrameExtentsWaitMs);
         }
+    }
+    if (showCommand == SW_MINIMIZE) {
+        Platform::X11::MinimizeWindow(*record);
+    } else if (!wasVisible) {
+        Platform::X11::ActivateWindow(*record);
     }
     return wasVisible ? TRUE : FALSE;
 }

@@ -81,6 +81,67 @@ TEST_F(MainLoopTest, FramesRunWhileTheQueueIsEmptyAndStopUntilItIsDrained) {
     ExpectEverythingReleased();
 }
 
+// A draw that fails the same way every frame (a uniform sent with the wrong size, say) is
+// reported by every clear; the user sees one box, and the game goes on drawing.
+TEST_F(MainLoopTest, AnErrorThatRecursEveryFrameIsReportedOnceAndFramesGoOn) {
+    constexpr int FramesWithTheError = 6;
+    for (int frame = 1; frame <= FramesWithTheError; ++frame) {
+        Testing::InjectGlErrorAfterCall("glClear", frame, GL_INVALID_OPERATION);
+    }
+    Testing::PostMessageAtSwapBuffers(FramesWithTheError + 2, WM_CHAR, 27, 0);
+    Testing::ScriptMessageBoxAnswer(IDOK);
+    Testing::ScriptMessageBoxAnswer(IDYES);
+
+    Game game;
+    EXPECT_TRUE(game.Run());
+
+    EXPECT_EQ(game.GetExitCode(), 1);
+    EXPECT_EQ(CountGlCalls("glClear"), FramesWithTheError + 2);
+    const std::vector<Testing::MessageBoxRecord>& shown = Testing::MessageBoxesShown();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].text, "OpenGL failed to clear the frame: invalid operation");
+    EXPECT_EQ(shown[1].text, QuitQuestion);
+    ExpectEverythingReleased();
+}
+
+// The user closes the window while the clear's report is open: the rest of that frame has
+// nothing to draw on, and the tear-down has nothing left over to blame on its deletions.
+void CloseTheWindowUnderTheReport(const Testing::MessageBoxRecord& box) {
+    EXPECT_EQ(box.text, "OpenGL failed to clear the frame: invalid value");
+    EXPECT_TRUE(DestroyWindow(g_mainWindow));
+}
+
+TEST_F(MainLoopTest, AFrameStopsDrawingOnceTheWindowIsGone) {
+    Testing::InjectGlErrorAfterCall("glClear", 2, GL_INVALID_VALUE);
+    Testing::SetUnscriptedMessageBoxHandler(CloseTheWindowUnderTheReport);
+
+    Game game;
+    EXPECT_TRUE(game.Run());
+
+    EXPECT_EQ(game.GetExitCode(), 0);
+    EXPECT_EQ(CountGlCalls("glClear"), 2);
+    // Six objects are drawn in the first frame, none after the window went in the second.
+    EXPECT_EQ(CountGlCalls("glUseProgram"), 6);
+    EXPECT_EQ(Testing::MessageBoxesShown().size(), 1u);
+    ExpectEverythingReleased();
+}
+
+// Minimised, nothing can be seen: the loop sleeps until a message comes instead of drawing.
+// (Should it draw, it would be closed after a few frames instead.)
+TEST_F(MainLoopTest, AMinimisedWindowWaitsForMessagesInsteadOfDrawing) {
+    ShowWindow(g_mainWindow, SW_MINIMIZE);
+    ASSERT_TRUE(IsIconic(g_mainWindow)) << "the window manager did not minimise the window";
+    Testing::PostMessageAtWaitMessage(1, g_mainWindow, WM_CLOSE, 0, 0);
+    Testing::PostMessageAtSwapBuffers(3, WM_CLOSE, 0, 0);
+
+    Game game;
+    EXPECT_TRUE(game.Run());
+
+    EXPECT_EQ(game.GetExitCode(), 0);
+    EXPECT_EQ(CountGlCalls("glClear"), 0) << "frames were drawn while minimised";
+    ExpectEverythingReleased();
+}
+
 TEST_F(MainLoopTest, ClosingTheWindowEndsWithZeroAndReleasesEverything) {
     Testing::RequestCloseFromWindowManager(g_mainWindow);
 

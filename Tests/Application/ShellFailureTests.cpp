@@ -94,6 +94,15 @@ const ShellFailureRow ShellFailureRows[] = {
      {{UnregisterPrefix, ERROR_INVALID_HANDLE, UnregisterCaption}},
      ShellFunctions,
      1},
+    // Destroying the half-made window posts a quit message, which must not close the
+    // unregistration's report before the user has seen it.
+    {"UnregisterClassAAfterCreationError",
+     {{"MoveWindow", ERROR_ACCESS_DENIED}, {"UnregisterClassA", ERROR_INVALID_HANDLE}},
+     false,
+     {{MovePrefix, ERROR_ACCESS_DENIED, nullptr}, {UnregisterPrefix, ERROR_INVALID_HANDLE, UnregisterCaption}},
+     {"RegisterClassExA", "CreateWindowExA", "GetWindowRect", "GetClientRect", "MoveWindow", "DestroyWindow",
+      "UnregisterClassA"},
+     -1},
     {"DestroyWindowAfterCreationError",
      {{"GetWindowRect", ERROR_INVALID_WINDOW_HANDLE}, {"DestroyWindow", ERROR_ACCESS_DENIED}},
      false,
@@ -153,6 +162,8 @@ TEST_P(ShellFailureTest, ShowsTheFailureCleansUpAndGivesTheExitCode) {
         EXPECT_EQ(shown[i].hasCaption, expected.caption != nullptr);
         EXPECT_EQ(shown[i].caption, expected.caption != nullptr ? expected.caption : "");
         EXPECT_EQ(shown[i].flags, static_cast<UINT>(MB_OK | MB_ICONERROR));
+        // A box opened with a quit message pending ends at once, unseen, as on Windows.
+        EXPECT_FALSE(shown[i].endedByPendingQuit) << "never seen: " << shown[i].text;
     }
     // The shell's reports go to the user only.
     EXPECT_TRUE(Testing::DebugOutput().empty());

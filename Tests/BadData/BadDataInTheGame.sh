@@ -80,6 +80,9 @@ damage() {
         red-material-cut) head -c 30 "$GOOD_DATA/$2" >"$file" ;;
         transparent-effect-without-terminator) put_byte "$file" "$(nul_offset "$file" 2)" 'x' ;;
         fragment-shader-not-glsl) printf 'this line is not GLSL\n' >>"$file" ;;
+        # Legal data that every draw of the red sphere gets wrong: g_Color, a vec4, sent as
+        # three values (the first record's value count, 21 bytes into it).
+        red-material-colour-of-three) put_byte "$file" $(($(nul_offset "$file" 1) + 2 + 21)) '\x03' ;;
         # Not a file at all: Windows refuses to open a directory, and its file systems have
         # no FIFOs; opening one must not wait for a writer.
         sphere-mesh-directory) rm "$file" && mkdir "$file" ;;
@@ -166,10 +169,15 @@ run_case red-material-cut OpaqueRed.material 1 'The file "data/OpaqueRed.materia
 run_case transparent-effect-without-terminator TransparentSphere.effect 2 'The file "data/TransparentSphere.effect" is malformed: ' \
     expect_plane "expect_sphere red" "expect_sphere blue" "expect_no_sphere green" "expect_no_sphere yellow"
 run_case fragment-shader-not-glsl Shaders/Fragment.glsl 6 'The fragment shader failed to compile:' nothing-drawn
-# A data file that cannot be opened is skipped without a report, a shader file is reported.
-run_case sphere-mesh-directory sphere.msh 0 'Error reading file' \
+# Every frame's clear finds the error again: one report, and the frames go on.
+run_case red-material-colour-of-three OpaqueRed.material 1 'OpenGL failed to clear the frame: invalid operation' \
+    expect_plane "expect_sphere blue" "expect_sphere green" "expect_sphere yellow"
+# A data file that cannot be opened is skipped by its loader without a word, and named in one
+# report once the scene is built; a shader file is reported.
+UNOPENED="Some of the game's data files could not be opened, so the scene goes without them."
+run_case sphere-mesh-directory sphere.msh 1 "$UNOPENED" \
     expect_plane "expect_no_sphere red" "expect_no_sphere blue" "expect_no_sphere green" "expect_no_sphere yellow"
-run_case pyramid-mesh-fifo pyramid.msh 0 'Error reading file' \
+run_case pyramid-mesh-fifo pyramid.msh 1 "$UNOPENED" \
     expect_plane "expect_sphere red" "expect_sphere blue" "expect_sphere green" "expect_sphere yellow"
 run_case vertex-shader-fifo Shaders/SphereVertex.glsl 4 'Windows failed to open the shader file: Access is denied.' \
     expect_plane "expect_no_sphere red" "expect_no_sphere blue" "expect_no_sphere green" "expect_no_sphere yellow"

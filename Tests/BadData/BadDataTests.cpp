@@ -7,9 +7,11 @@
 // from the good data; nothing may be left undeleted and no frame may raise an error.
 // A sample goes through RunApplication as well, for the exit code and the clean-up.
 #include "Application/MainWindow.h"
+#include "Diagnostics/ErrorReporting.h"
 #include "Game/DemoScene.h"
 #include "Game/FrameTimer.h"
 #include "Game/Game.h"
+#include "Graphics/DataFile.h"
 #include "Platform/Testing.h"
 #include "Support/GraphicsTestFixture.h"
 
@@ -410,18 +412,45 @@ bool StartsWithOneOf(const std::string& text, const std::vector<std::string>& pr
     return false;
 }
 
+// A damaged material may name an effect file that is not there: its loads go without it in
+// silence, and the scene, once built, names the files it could not open in one report.
+const std::string UnopenedFilesReport =
+    "Some of the game's data files could not be opened, so the scene goes without them.\n";
+
+bool IsUnopenedFilesReport(const Testing::MessageBoxRecord& box) {
+    return box.text.compare(0, UnopenedFilesReport.size(), UnopenedFilesReport) == 0;
+}
+
+// The reports that the damage itself brought: all but that one.
+std::vector<Testing::MessageBoxRecord> DamageReports(const std::vector<Testing::MessageBoxRecord>& boxes) {
+    std::vector<Testing::MessageBoxRecord> reports;
+    std::copy_if(boxes.begin(), boxes.end(), std::back_inserter(reports),
+                 [](const Testing::MessageBoxRecord& box) { return !IsUnopenedFilesReport(box); });
+    return reports;
+}
+
 // The reports of one run: none, or exactly one per load of the file, all alike (every load
-// reads the same bytes), in words allowed for the damage.
+// reads the same bytes), in words allowed for the damage; and at most one report of the
+// files that could not be opened, after the others, only for a damaged material.
 void CheckReports(const std::vector<Testing::MessageBoxRecord>& boxes, const std::vector<std::string>& debugOutput,
                   const ShippedFile& file, Expect expect) {
-    std::vector<std::string> texts;
+    std::vector<std::string> allTexts;
     for (const Testing::MessageBoxRecord& box : boxes) {
         EXPECT_EQ(box.owner, nullptr) << box.text;
         EXPECT_FALSE(box.hasCaption) << box.text;
         EXPECT_EQ(box.flags, static_cast<UINT>(MB_OK)) << box.text;
+        allTexts.push_back(box.text);
+    }
+    EXPECT_EQ(debugOutput, allTexts) << "every report goes to the debugger output first";
+    const auto unopened = std::find_if(boxes.begin(), boxes.end(), IsUnopenedFilesReport);
+    if (unopened != boxes.end()) {
+        EXPECT_EQ(file.kind, FileKind::Material) << unopened->text;
+        EXPECT_EQ(unopened + 1, boxes.end()) << "the report of the unopened files comes last, once";
+    }
+    std::vector<std::string> texts;
+    for (const Testing::MessageBoxRecord& box : DamageReports(boxes)) {
         texts.push_back(box.text);
     }
-    EXPECT_EQ(debugOutput, texts) << "every report goes to the debugger output first";
 
     const bool reportExpected = expect != Expect::Clean && expect != Expect::Any;
     const size_t loads = static_cast<size_t>(LoadsOf(file));
@@ -469,7 +498,10 @@ private:
 
 void AcceptDefaultAnswer(const Testing::MessageBoxRecord&) {}
 
+// Each run is a process of its own: what the game keeps once per run starts afresh.
 void ResetControls() {
+    ForgetReportedOpenGlErrorsForTests();
+    ForgetUnopenedDataFilesForTests();
     Testing::Reset();
     Testing::SetUnscriptedMessageBoxHandler(AcceptDefaultAnswer);
 }
@@ -606,7 +638,7 @@ TEST_P(DamagedSceneFile, IsReportedOnceForEachLoadAndSparesTheOtherObjects) {
             }
             // A damaged file costs its object only what it holds; the object stays in the scene.
             EXPECT_TRUE(run.objects[i].hasRenderable);
-            const bool reported = !run.boxes.empty();
+            const bool reported = !DamageReports(run.boxes).empty();
             switch (file.kind) {
             case FileKind::Mesh:
                 if (reported) {

@@ -9,7 +9,9 @@
 // without a new row here; a point that has no row still has to pass every check that holds
 // for any failure, and the test names it so that its report can be added to the table.
 #include "Application/MainWindow.h"
+#include "Diagnostics/ErrorReporting.h"
 #include "Game/FrameTimer.h"
+#include "Graphics/DataFile.h"
 #include "Graphics/OpenGlExtensions.h"
 #include "Platform/Testing.h"
 
@@ -26,6 +28,27 @@
 namespace {
 
 const char* const MainWindowClassName = "Morvane's Main Window Class";
+const char* const UnopenedFilesReport =
+    "Some of the game's data files could not be opened, so the scene goes without them.\nWorking directory: ";
+
+// The data files in the order the scene's loads open them: each object's mesh, its material
+// and the effect that the material names.
+const char* const DataFilesOpened[] = {
+    "data/pyramid.msh", "data/OpaqueDefault.material",     "data/Opaque.effect",
+    "data/plane.msh",   "data/OpaqueDefault.material",     "data/Opaque.effect",
+    "data/sphere.msh",  "data/OpaqueRed.material",         "data/Opaque.effect",
+    "data/sphere.msh",  "data/OpaqueBlue.material",        "data/Opaque.effect",
+    "data/sphere.msh",  "data/TransparentGreen.material",  "data/Transparent.effect",
+    "data/sphere.msh",  "data/TransparentYellow.material", "data/Transparent.effect",
+};
+
+// The report that names the one data file that could not be opened: the n-th opened.
+std::string UnopenedFileReport(int nth) {
+    char directory[MAX_PATH] = {};
+    GetCurrentDirectoryA(MAX_PATH, directory);
+    return std::string(UnopenedFilesReport) + directory + "\nFiles that could not be opened:\n" +
+           DataFilesOpened[nth - 1];
+}
 const char* const QuitQuestion = "Are you sure you want to quit?";
 
 // Esc after the third frame; a second one later, for the run in which the quit box itself fails.
@@ -115,8 +138,12 @@ DWORD WindowsErrorFor(const std::string& function) {
     return it != codes.end() ? it->second : ERROR_INVALID_FUNCTION;
 }
 
-// Making and filling objects runs out of memory; anything else is an invalid operation.
+// Making and filling objects runs out of memory; a query can only be unknown to the context;
+// anything else is an invalid operation.
 GLenum OpenGlErrorFor(const std::string& function) {
+    if (function == "glGetBooleanv") {
+        return GL_INVALID_ENUM;
+    }
     static const char* const allocating[] = {"glGenVertexArrays", "glGenBuffers",    "glBufferData",
                                              "glCreateProgram",   "glCreateShader",  "glShaderSource",
                                              "glCompileShader",   "glLinkProgram"};
@@ -250,8 +277,9 @@ const std::vector<FailureRow>& FailureRows() {
         {W, "QueryPerformanceFrequency", 0, nullptr, Reported, nullptr, Runs, {}, {}},
         {W, "QueryPerformanceCounter", 0, nullptr, Reported, nullptr, Runs, {}, {}},
 
-        // Data files: one that cannot be opened is skipped; a short read is reported.
-        {W, "fopen_s", 0, nullptr, Reported, nullptr, Runs, {}, {}},
+        // Data files: one that cannot be opened is skipped, and named once the scene is built;
+        // a short read is reported.
+        {W, "fopen_s", 0, UnopenedFilesReport, Reported, nullptr, Runs, {}, {}},
         {W, "fread", 0, "Error reading file", Reported, nullptr, Runs, {}, {}},
         {W, "CreateFileA", 0, "Windows failed to open the shader file: ", Reported, nullptr, Runs, {}, {}},
         {W, "GetFileSizeEx", 0, "Windows failed to get the size of shader: ", Reported, nullptr, Runs, {}, {}},
@@ -322,6 +350,15 @@ const std::vector<FailureRow>& FailureRows() {
          {}},
         {G, "glGetProgramiv", 2, "OpenGL failed to find out if linking of the program succeeded: ", Reported,
          nullptr, Runs, {}, {}},
+        // A context that does not know the compiler query has a compiler: the build goes on.
+        {G, "glGetBooleanv", 0, nullptr, Reported, nullptr, Runs, {}, {}},
+
+        // Calls without a check of their own (the material's last uniform lookup, the last
+        // frame's last draw): what they leave is taken before the next load or release, and
+        // reported as what it is, not as that step's failure.
+        {G, "glGetUniformLocation", 0, "OpenGL failed to complete an earlier call: ", Reported, nullptr, Runs, {},
+         {}},
+        {G, "glBindVertexArray", 0, "OpenGL failed to complete an earlier call: ", Reported, nullptr, Runs, {}, {}},
 
         // The frame and the tear-down.
         {G, "glClear", 0, "OpenGL failed to clear the frame: ", Reported, nullptr, Runs, {}, {}},
@@ -438,6 +475,9 @@ template <typename Arm>
 RunRecord RunProgram(Arm arm) {
     DrainMessageQueue();
     FrameTimer::ResetForTests();
+    // Each run is a process of its own: what the game keeps once per run starts afresh.
+    ForgetReportedOpenGlErrorsForTests();
+    ForgetUnopenedDataFilesForTests();
     Testing::Reset();
     Testing::SetUnscriptedMessageBoxHandler(AcceptDefaultAnswer);
     Testing::PostMessageAtSwapBuffers(EscapeAtSwap, WM_CHAR, EscapeCharacter, 0);
@@ -502,7 +542,9 @@ std::vector<ReportCheck> ExpectedReports(const FailureRow& row, const FailurePoi
     if (entryPoint != std::string::npos && point.nth >= 1 && point.nth <= OpenGlExtensionEntryPointCount) {
         text.replace(entryPoint, 2, EntryPointNames[point.nth - 1]);
     }
-    if (EndsWithColonAndBlank(text)) {
+    if (row.prefix == UnopenedFilesReport) {
+        text = UnopenedFileReport(point.nth);
+    } else if (EndsWithColonAndBlank(text)) {
         text += point.kind == PointKind::Windows ? WindowsErrorText(WindowsErrorFor(point.function))
                                                  : OpenGlErrorText(OpenGlErrorFor(point.function));
     }

@@ -241,14 +241,17 @@ TEST_F(MeshTest, FailedDeletionIsReportedAndForgetsTheVertexArray) {
     EXPECT_EQ(Testing::MessageBoxesShown().size(), 1u);
 }
 
-// An error already pending when Release starts is read and dropped first, so that it is
-// neither reported as a failed delete nor left for the next check.
-TEST_F(MeshTest, ReleaseDiscardsAPendingErrorBeforeDeleting) {
+// An error already pending when Release starts is someone else's: it is taken first and
+// reported as left over, neither as a failed delete nor lost.
+TEST_F(MeshTest, ReleaseTakesAPendingErrorBeforeDeleting) {
     Mesh mesh;
     ASSERT_TRUE(CreateFromBytes(mesh, OneTriangleMeshBytes()));
     glBindVertexArray(0xFFFFFF);  // leaves GL_INVALID_OPERATION queued
+    Testing::ScriptMessageBoxAnswer(IDOK);
     mesh.Release();
-    EXPECT_TRUE(Testing::MessageBoxesShown().empty());
+    ExpectReports({"OpenGL failed to complete an earlier call: " + GlErrorText(GL_INVALID_OPERATION)});
+    EXPECT_EQ(mesh.GetVertexArrayId(), 0u);
+    EXPECT_EQ(Testing::LiveGlObjects(Testing::GlObjectKind::VertexArray), 0);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 

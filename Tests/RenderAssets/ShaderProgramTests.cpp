@@ -120,6 +120,21 @@ TEST_F(ShaderTest, NoShaderCompilerIsReportedOnceAndOpensNothing) {
     DeleteProgram(program);
 }
 
+// Before OpenGL 4.1, a desktop context without ARB_ES2_compatibility refuses the compiler
+// query as an invalid enumerant and leaves its answer false; it has a compiler all the same.
+TEST_F(ShaderTest, AContextThatDoesNotKnowTheCompilerQueryBuildsAndLeavesNoError) {
+    Testing::SetShaderCompilerAvailable(false);
+    Testing::InjectGlErrorAfterCall("glGetBooleanv", 1, GL_INVALID_ENUM);
+    Testing::InjectGlErrorAfterCall("glGetBooleanv", 2, GL_INVALID_ENUM);
+    GLuint program = 0;
+    EXPECT_TRUE(BuildProgram(m_vertexShader.c_str(), m_fragmentShader.c_str(), program));
+    EXPECT_NE(program, 0u);
+    EXPECT_TRUE(Testing::MessageBoxesShown().empty());
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    DeleteProgram(program);
+    EXPECT_TRUE(Testing::MessageBoxesShown().empty()) << "the query's error was blamed on the deletion";
+}
+
 struct CompileFailure {
     ShaderKind kind;
     const char* prefix;

@@ -1,3 +1,4 @@
+#include "Application/MainWindow.h"
 #include "Game/DemoScene.h"
 #include "Game/FrameTimer.h"
 #include "Math/Matrix4x4.h"
@@ -5,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <initializer_list>
@@ -13,6 +15,10 @@
 namespace {
 
 constexpr SHORT Held = static_cast<SHORT>(0x8000);
+constexpr float MaxMotionSeconds = 0.1f;
+// The controls ask only whether the main window is the foreground window; no window is made.
+const HWND GameWindow = reinterpret_cast<HWND>(static_cast<uintptr_t>(0x5A5A0));
+const HWND OtherWindow = reinterpret_cast<HWND>(static_cast<uintptr_t>(0x5A5B0));
 
 // The scene as BuildDemoScene places it, without loading anything: the controls touch
 // only positions and orientations.
@@ -34,17 +40,29 @@ void RunFrame(DemoScene& scene) {
 class DemoSceneControls : public testing::Test {
 protected:
     void SetUp() override {
+        g_mainWindow = GameWindow;
+        Testing::SetForegroundWindow(GameWindow);
         FrameTimer::ResetForTests();
         RunFrame(m_scene);  // the first frame only starts the timer
         m_pyramidStart = m_scene.objects[0]->position;
         m_cameraStart = m_scene.camera.position;
     }
+    void TearDown() override { g_mainWindow = nullptr; }
 
     // One frame that lasts at least `pause`; returns the distance a held key moved things.
     float RunFrameAfter(std::chrono::milliseconds pause) {
         std::this_thread::sleep_for(pause);
         RunFrame(m_scene);
-        return FrameTimer::GetSecondsElapsedThisFrame() * 3.0f;
+        return std::min(FrameTimer::GetSecondsElapsedThisFrame(), MaxMotionSeconds) * 3.0f;
+    }
+
+    // From now on every frame seems to last for ever (a counter of one tick a second), so that
+    // each one counts exactly the longest motion of a frame: 0.3 units, 12 degrees.
+    void MakeEveryFrameTheLongest() {
+        Testing::SetPerformanceFrequency(1);
+        FrameTimer::ResetForTests();
+        RunFrame(m_scene);
+        RunFrame(m_scene);
     }
 
     DemoScene m_scene = MakeUnloadedScene();
@@ -108,7 +126,7 @@ TEST_F(DemoSceneControls, MotionFollowsElapsedTimeWhateverTheFrameRate) {
     Testing::SetKeyState('D', Held);
     Testing::SetKeyState(VK_UP, Held);
     float expectedDistance = 0.0f;
-    for (int pauseMs : {1, 40, 5, 120, 15}) {
+    for (int pauseMs : {1, 40, 5, 90, 15}) {
         expectedDistance += RunFrameAfter(std::chrono::milliseconds(pauseMs));
     }
     const double wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -117,23 +135,72 @@ TEST_F(DemoSceneControls, MotionFollowsElapsedTimeWhateverTheFrameRate) {
     EXPECT_NEAR(moved, expectedDistance, 1e-5f);
     EXPECT_NEAR(m_cameraStart.z - m_scene.camera.position.z, expectedDistance, 1e-5f);
     // A pause is covered whole: the frames' times add up to the time that passed.
-    EXPECT_GE(moved, 3.0 * 0.181);
+    EXPECT_GE(moved, 3.0 * 0.151);
     EXPECT_LE(moved, 3.0 * wallSeconds + 1e-4);
 }
 
+// A pause (a box left open, the window dragged) must not make the pyramid jump: a frame's
+// motion counts at most a tenth of a second, while the timer still tells the whole pause.
+TEST_F(DemoSceneControls, ALongFrameMovesAsMuchAsATenthOfASecond) {
+    RunFrame(m_scene);
+    Testing::SetKeyState('D', Held);
+    Testing::SetKeyState(VK_UP, Held);
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    RunFrame(m_scene);
+    EXPECT_GE(FrameTimer::GetSecondsElapsedThisFrame(), 0.25f);
+    EXPECT_EQ(m_scene.objects[0]->position.x, m_pyramidStart.x + MaxMotionSeconds * 3.0f);
+    EXPECT_EQ(m_scene.camera.position.z, m_cameraStart.z - MaxMotionSeconds * 3.0f);
+}
+
+// Keys typed into another program are not the game's: the key state is global.
+TEST_F(DemoSceneControls, KeysActOnlyWhileTheMainWindowIsInFront) {
+    Testing::SetKeyState('D', Held);
+    Testing::SetKeyState('Q', Held);
+    for (HWND foreground : {OtherWindow, HWND(nullptr)}) {
+        Testing::SetForegroundWindow(foreground);
+        RunFrameAfter(std::chrono::milliseconds(2));
+        EXPECT_EQ(m_scene.objects[0]->position.x, m_pyramidStart.x);
+        EXPECT_EQ(m_scene.objects[0]->orientation.w, 1.0f);
+    }
+    Testing::SetForegroundWindow(GameWindow);
+    const float distance = RunFrameAfter(std::chrono::milliseconds(2));
+    ASSERT_GT(distance, 0.0f);
+    EXPECT_EQ(m_scene.objects[0]->position.x, m_pyramidStart.x + distance);
+    EXPECT_LT(m_scene.objects[0]->orientation.w, 1.0f);
+}
+
+// The angle turned, from the orientation's scalar part: the turn stays below half a circle.
+double DegreesTurned(Quaternion q) {
+    return 2.0 * std::acos(std::min(1.0, static_cast<double>(std::fabs(q.w)))) * 180.0 / 3.14159265358979323846;
+}
+
+// 120 degrees a second of frame time, whatever the frame rate (2 degrees a sixtieth).
+TEST_F(DemoSceneControls, QTurnsBy120DegreesASecondOfFrameTime) {
+    RunFrame(m_scene);
+    Testing::SetKeyState('Q', Held);
+    double seconds = 0.0;
+    for (int pauseMs : {1, 3, 8, 2, 20, 1, 30}) {
+        RunFrameAfter(std::chrono::milliseconds(pauseMs));
+        seconds += FrameTimer::GetSecondsElapsedThisFrame();
+    }
+    EXPECT_NEAR(DegreesTurned(m_scene.objects[0]->orientation), 120.0 * seconds, 1e-3);
+}
+
 TEST_F(DemoSceneControls, QTurnsThePyramidTowardMinusZ) {
+    MakeEveryFrameTheLongest();
     Testing::SetKeyState('Q', Held);
     RunFrame(m_scene);
     const Matrix4x4 m(m_scene.objects[0]->orientation, Vector3());
-    // The image of (1, 0, 0) is the first column.
-    EXPECT_NEAR(m.e[0], 0.99939083f, 1e-7f);
+    // 12 degrees; the image of (1, 0, 0) is the first column.
+    EXPECT_NEAR(m.e[0], 0.9781476f, 1e-6f);
     EXPECT_NEAR(m.e[4], 0.0f, 1e-7f);
-    EXPECT_NEAR(m.e[8], -0.034899496f, 1e-7f);
+    EXPECT_NEAR(m.e[8], -0.2079117f, 1e-6f);
 }
 
-TEST_F(DemoSceneControls, QFor180FramesTurnsAFullCircle) {
+TEST_F(DemoSceneControls, QForThreeSecondsTurnsAFullCircle) {
+    MakeEveryFrameTheLongest();
     Testing::SetKeyState('Q', Held);
-    for (int frame = 0; frame < 180; ++frame) {
+    for (int frame = 0; frame < 30; ++frame) {
         RunFrame(m_scene);
     }
     const Quaternion q = m_scene.objects[0]->orientation;
@@ -141,6 +208,26 @@ TEST_F(DemoSceneControls, QFor180FramesTurnsAFullCircle) {
     EXPECT_NEAR(q.x, 0.0f, 1e-4f);
     EXPECT_NEAR(q.y, 0.0f, 1e-4f);
     EXPECT_NEAR(q.z, 0.0f, 1e-4f);
+}
+
+// Rounding must not let the orientation's length drift: a quaternion that is no longer a
+// unit one shears and stretches the pyramid.
+TEST_F(DemoSceneControls, TheOrientationStaysAUnitQuaternionHoweverLongQIsHeld) {
+    MakeEveryFrameTheLongest();
+    // Every key is given, so that no frame asks the X server for its key map.
+    for (int key : {int('A'), int('D'), int('W'), int('S'), int('E'), VK_UP, VK_DOWN, VK_LEFT, VK_RIGHT}) {
+        Testing::SetKeyState(key, 0);
+    }
+    Testing::SetKeyState('Q', Held);
+    // Unnormalised, the length has drifted by 7e-5 after ten thousand turns of 12 degrees.
+    for (int frame = 0; frame < 200000; ++frame) {
+        RunFrame(m_scene);
+    }
+    const Quaternion q = m_scene.objects[0]->orientation;
+    const double lengthSquared = double(q.w) * q.w + double(q.x) * q.x + double(q.y) * q.y + double(q.z) * q.z;
+    EXPECT_NEAR(lengthSquared, 1.0, 1e-6);
+    EXPECT_EQ(q.x, 0.0f);
+    EXPECT_EQ(q.z, 0.0f);
 }
 
 TEST_F(DemoSceneControls, QAndETogetherLeaveTheOrientation) {

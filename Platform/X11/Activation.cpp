@@ -1,0 +1,144 @@
+// Which of the program's windows has the keyboard focus, whether a window is minimised, and
+// waiting for the next message: what a program needs to leave the keyboard and the processor
+// to others while it is not in use.
+#include "Platform/TestHooks.h"
+#include "Platform/X11/UserServices.h"
+#include "Platform/X11/X11Internal.h"
+
+#include <X11/Xutil.h>
+
+namespace Platform {
+namespace X11 {
+
+namespace {
+
+constexpr int kStateChangeWaitMs = 2000;
+
+// The ICCCM state that the window manager gives a client window: IconicState once minimised.
+long ReadWmState(Display* display, Window window) {
+    const Atom wmState = XInternAtom(display, "WM_STATE", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long bytesAfter = 0;
+    unsigned char* data = nullptr;
+    long state = WithdrawnState;
+    if (XGetWindowProperty(display, window, wmState, 0, 2, False, wmState, &type, &format, &count, &bytesAfter,
+                           &data) == Success &&
+        data != nullptr) {
+        if (format == 32 && count >= 1) {
+            state = reinterpret_cast<long*>(data)[0];
+        }
+        XFree(data);
+    }
+    return state;
+}
+
+// A shown window that the server does not show is minimised only if the window manager
+// says so; a mapped one never is, and needs no question to the server.
+bool RecordIsIconic(WindowRecord& record) {
+    if ((record.m_style & WS_VISIBLE) == 0 || record.m_mapped) {
+        return false;
+    }
+    return ReadWmState(GetDisplay(), record.m_xWindow) == IconicState;
+}
+
+bool IsIconicNow(void* context) {
+    return RecordIsIconic(*static_cast<WindowRecord*>(context));
+}
+
+bool IsMappedNow(void* context) {
+    return static_cast<WindowRecord*>(context)->m_mapped;
+}
+
+bool QueueHasInput(const MessageQueue& queue) {
+    return !queue.m_messages.empty() || queue.m_quitPosted;
+}
+
+}  // namespace
+
+void ActivateWindow(WindowRecord& record) {
+    XSetInputFocus(GetDisplay(), record.m_xWindow, RevertToParent, CurrentTime);
+    // Fails harmlessly when the window manager has not let the window be seen (yet).
+    SyncAndTakeXError();
+}
+
+void MinimizeWindow(WindowRecord& record) {
+    Display* display = GetDisplay();
+    XIconifyWindow(display, record.m_xWindow, DefaultScreen(display));
+    XFlush(display);
+    if (HasWindowManager()) {
+        ProcessXEventsUntil(IsIconicNow, &record, kStateChangeWaitMs);
+    }
+}
+
+void RestoreWindow(WindowRecord& record) {
+    Display* display = GetDisplay();
+    XMapRaised(display, record.m_xWindow);
+    XFlush(display);
+    ProcessXEventsUntil(IsMappedNow, &record, kStateChangeWaitMs);
+}
+
+}  // namespace X11
+}  // namespace Platform
+
+using Platform::X11::FindWindowRecord;
+using Platform::X11::FindWindowRecordByXWindow;
+using Platform::X11::WindowRecord;
+
+BOOL IsIconic(HWND window) {
+    WindowRecord* record = FindWindowRecord(window);
+    return record != nullptr && Platform::X11::RecordIsIconic(*record) ? TRUE : FALSE;
+}
+
+// The program's window that holds the X input focus, or the one whose descendant holds it;
+// none when the focus is elsewhere (another program's window has no handle here).
+HWND GetForegroundWindow(void) {
+    HWND overridden = nullptr;
+    if (Platform::ForegroundWindowOverride(&overridden)) {
+        return overridden;
+    }
+    Display* display = Platform::X11::GetDisplay();
+    if (display == nullptr) {
+        return nullptr;
+    }
+    Window focus = None;
+    int revertTo = 0;
+    XGetInputFocus(display, &focus, &revertTo);
+    const Window root = DefaultRootWindow(display);
+    while (focus != None && focus != PointerRoot && focus != root) {
+        WindowRecord* record = FindWindowRecordByXWindow(focus);
+        if (record != nullptr) {
+            return record->m_handle;
+        }
+        Window treeRoot = None;
+        Window parent = None;
+        Window* children = nullptr;
+        unsigned childCount = 0;
+        if (!XQueryTree(display, focus, &treeRoot, &parent, &children, &childCount)) {
+            return nullptr;
+        }
+        if (children != nullptr) {
+            XFree(children);
+        }
+        focus = parent;
+    }
+    return nullptr;
+}
+
+// Returns once the queue holds something or new X input has been taken in (which may have
+// brought no message: the caller asks again, as a Windows loop would after any wake-up).
+BOOL WaitMessage(void) {
+    Platform::NoteWaitMessage();
+    Platform::X11::MessageQueue& queue = Platform::X11::GetThreadQueue();
+    Platform::X11::ProcessPendingXEvents();
+    if (Platform::X11::QueueHasInput(queue)) {
+        return TRUE;
+    }
+    if (Platform::X11::GetDisplay() == nullptr) {
+        return TRUE;
+    }
+    Platform::X11::WaitForXInput(-1);
+    Platform::X11::ProcessPendingXEvents();
+    return TRUE;
+}

@@ -1,0 +1,49 @@
+# Started from a folder that holds no data/ (a shortcut with another start folder, a terminal
+# elsewhere), the game cannot open its data files: each loader goes without them in silence,
+# and once the scene is built one report says where the game looked and what it missed.
+# After OK the game goes on, drawing nothing, until its window is closed.
+source "$(dirname "$0")/../EndToEnd/common.sh"
+source "$(dirname "$0")/Scene.sh"
+e2e_init "$@"
+
+GAME_ELSEWHERE="$E2E_TMP/elsewhere"
+mkdir -p "$GAME_ELSEWHERE"
+E2E_WORKDIR=$GAME_ELSEWHERE
+REPORT_TITLE="Error"
+box_gone() { ! xwininfo -id "$1" >/dev/null 2>&1; }
+
+start_scene StartedElsewhere
+wait_until "$GAME_PID" "$E2E_TIMEOUT_TENTHS" window_titled_exists "$REPORT_TITLE" ||
+    e2e_fail "no report appeared$(game_is_running || echo ': the program ended')"
+REPORT=$(windows_titled "$REPORT_TITLE" | tail -n 1)
+e2e_step "a report is open"
+send_keys "$REPORT" Return
+wait_until 0 "$E2E_SHORT_TIMEOUT_TENTHS" box_gone "$REPORT" || e2e_fail "the report stayed open after Return"
+
+if ! e2e_uses_wine; then
+    # The native layer writes the debugger output to standard error.
+    expected="Some of the game's data files could not be opened, so the scene goes without them.
+Working directory: $GAME_ELSEWHERE
+Files that could not be opened:
+data/pyramid.msh
+data/OpaqueDefault.material
+data/plane.msh
+data/sphere.msh
+data/OpaqueRed.material
+data/OpaqueBlue.material
+data/TransparentGreen.material
+data/TransparentYellow.material"
+    [ "$(cat "$GAME_LOG")" = "$expected" ] ||
+        e2e_fail "the report said: $(cat "$GAME_LOG"), expected: $expected"
+    e2e_step "it names the working directory and the eight files"
+fi
+
+sleep 1
+window_titled_exists "$REPORT_TITLE" && e2e_fail "a second report is open"
+SHOT=$(picture_path frame)
+take_screenshot "$CLIENT_WINDOW" "$SHOT"
+[ "$(identify -format '%k %[max]' "$SHOT")" = "1 0" ] || e2e_fail "the frame is not plain black; see $SHOT"
+e2e_step "the game goes on, with nothing to draw"
+
+wmctrl -i -c "$GAME_WINDOW"
+expect_exit_code 0
