@@ -197,6 +197,7 @@ void DiscardWindowMessages(MessageQueue& queue, HWND window) {
 void ProcessXEvent(XEvent& event) {
     if (event.type == MappingNotify) {
         XRefreshKeyboardMapping(&event.xmapping);
+        Platform::X11::OnKeyboardMappingChanged();
         return;
     }
     WindowRecord* record = FindWindowRecordByXWindow(event.xany.window);
