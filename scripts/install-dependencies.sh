@@ -20,6 +20,8 @@ PACKAGES=(
     xvfb xauth openbox xdotool wmctrl imagemagick x11-utils
     # Checking tools: OpenGL call traces, shader compiler, memory checker.
     apitrace apitrace-tracers glslang-tools valgrind
+    # The benchmarks: the peer written with GLFW, and the frame-time plot.
+    libglfw3-dev gnuplot-nox
 )
 
 is_installed() {

@@ -6,7 +6,10 @@
 // once (the four spheres share one mesh, the materials of one effect share its program) and
 // computes the view and the projection once per frame.
 //
-//   Peer [--frames N] [--warmup N] [--frame-times FILE] [--first-frame FILE.ppm]
+//   Peer [--frames N] [--warmup N] [--frame-times FILE] [--first-frame FILE.ppm] [--unshared]
+//
+// --unshared loads every file once per object, as the game's design asks, to measure what
+// sharing saves.
 //
 // Prints "presented" once its first frame is presented, then the same "key value" lines as
 // the game's FrameBench; with --first-frame it writes that frame's picture instead.
@@ -78,6 +81,9 @@ Object& g_pyramid = g_objects[0];
 float g_pyramidYaw = 0.0f;
 float g_camera[3] = {0.0f, 0.0f, 10.0f};
 
+// Loaded files by path and owner: the owner is "" when the objects share what they load, and
+// the object's number with --unshared, which loads as the game's design asks: every object
+// its own copy of every file, and every material its own program.
 std::map<std::string, Mesh> g_meshes;
 std::map<std::string, Effect> g_effects;
 std::map<std::string, Material> g_materials;
@@ -98,14 +104,14 @@ uint32_t ReadU32(const std::string& bytes, size_t offset) {
 
 // ---- loading ----
 
-const Mesh& LoadMesh(const std::string& path) {
-    auto found = g_meshes.find(path);
+const Mesh& LoadMesh(const std::string& path, const std::string& owner) {
+    auto found = g_meshes.find(path + owner);
     if (found != g_meshes.end()) {
         return found->second;
     }
     // Vertex count, index count, then 16-byte vertices (x, y, z floats, RGBA bytes) and 32-bit indices.
     const std::string bytes = ReadFile(path);
-    Mesh& mesh = g_meshes[path];
+    Mesh& mesh = g_meshes[path + owner];
     if (bytes.size() < 8) {
         return mesh;
     }
@@ -148,17 +154,17 @@ GLuint CompileShader(GLenum type, const std::string& path) {
     return shader;
 }
 
-const Effect& LoadEffect(const std::string& path) {
-    auto found = g_effects.find(path);
+const Effect& LoadEffect(const std::string& path, const std::string& owner) {
+    auto found = g_effects.find(path + owner);
     if (found != g_effects.end()) {
         return found->second;
     }
     // The vertex shader's path, the fragment shader's, each ending in a NUL, then the render states.
     const std::string bytes = ReadFile(path);
-    Effect& effect = g_effects[path];
-    const size_t fragmentPath = bytes.find('\0') + 1;
-    const size_t states = fragmentPath == 0 ? std::string::npos : bytes.find('\0', fragmentPath) + 1;
-    if (states == std::string::npos || states == 0 || states >= bytes.size()) {
+    Effect& effect = g_effects[path + owner];
+    const size_t fragmentPath = bytes.find('\0') + 1;  // 0 when there is no NUL
+    const size_t states = fragmentPath == 0 ? 0 : bytes.find('\0', fragmentPath) + 1;
+    if (states == 0 || states >= bytes.size()) {
         std::fprintf(stderr, "%s is malformed\n", path.c_str());
         return effect;
     }
@@ -184,39 +190,44 @@ const Effect& LoadEffect(const std::string& path) {
     return effect;
 }
 
-const Material& LoadMaterial(const std::string& path) {
-    auto found = g_materials.find(path);
+const Material& LoadMaterial(const std::string& path, const std::string& owner) {
+    auto found = g_materials.find(path + owner);
     if (found != g_materials.end()) {
         return found->second;
     }
     // The effect's path and a NUL, the uniform count, that many 24-byte records (four float
     // values, then the number of values used at byte 21), then the uniforms' names, each with a NUL.
     const std::string bytes = ReadFile(path);
-    Material& material = g_materials[path];
-    const size_t count = bytes.find('\0') + 1;
+    Material& material = g_materials[path + owner];
+    const size_t count = bytes.find('\0') + 1;  // 0 when there is no NUL
     if (count == 0 || count >= bytes.size()) {
         std::fprintf(stderr, "%s is malformed\n", path.c_str());
         return material;
     }
-    material.effect = &LoadEffect(bytes.c_str());
+    material.effect = &LoadEffect(bytes.c_str(), owner);
     const size_t uniformCount = static_cast<unsigned char>(bytes[count]);
     size_t name = count + 1 + 24 * uniformCount;
-    for (size_t i = 0; i < uniformCount && name < bytes.size(); ++i) {
+    if (name > bytes.size()) {
+        std::fprintf(stderr, "%s is too short\n", path.c_str());
+        return material;
+    }
+    for (size_t i = 0; i < uniformCount && name != 0 && name < bytes.size(); ++i) {
         const size_t record = count + 1 + 24 * i;
         Uniform uniform;
         std::memcpy(uniform.values, bytes.data() + record, sizeof uniform.values);
         uniform.size = static_cast<unsigned char>(bytes[record + 21]);
         uniform.location = glGetUniformLocation(material.effect->program, bytes.c_str() + name);
         material.uniforms.push_back(uniform);
-        name = bytes.find('\0', name) + 1;
+        name = bytes.find('\0', name) + 1;  // 0 past the last NUL
     }
     return material;
 }
 
-void LoadScene() {
+void LoadScene(bool shared) {
     for (Object& object : g_objects) {
-        object.mesh = &LoadMesh(object.meshPath);
-        object.material = &LoadMaterial(object.materialPath);
+        const std::string owner = shared ? "" : "#" + std::to_string(&object - g_objects);
+        object.mesh = &LoadMesh(object.meshPath, owner);
+        object.material = &LoadMaterial(object.materialPath, owner);
     }
 }
 
@@ -275,6 +286,9 @@ void DrawScene() {
     glClearDepth(1.0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     for (const Object& object : g_objects) {
+        if (object.material->effect == nullptr) {
+            continue;  // a material file that could not be read
+        }
         const Effect& effect = *object.material->effect;
         const float yaw = &object == &g_pyramid ? g_pyramidYaw : 0.0f;
         const Matrix model = TurnedAboutY(object.x, object.y, object.z, yaw);
@@ -366,12 +380,17 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no window with an OpenGL context\n");
         return 1;
     }
-    LoadScene();
+    const double loadingAt = glfwGetTime();
+    LoadScene(!HasFlag(argc, argv, "--unshared"));
     g_lastFrameAt = glfwGetTime();
     RunFrame(window);
+    const double presentedAt = glfwGetTime();
     std::puts("presented");
     std::fflush(stdout);
+    std::printf("ms-scene %.3f\n", (g_lastFrameAt - loadingAt) * 1e3);
+    std::printf("ms-first-frame %.3f\n", (presentedAt - g_lastFrameAt) * 1e3);
     std::printf("renderer %s\n", DescribeCurrentRenderer());
+    std::printf("programs-built %zu\n", g_effects.size());
 
     const bool ok = firstFramePath != nullptr ? WritePresentedFrame(firstFramePath, FrameWidth, FrameHeight)
                                               : MeasureFrames(window, warmupCount, frameCount, frameTimesPath);
