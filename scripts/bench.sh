@@ -201,8 +201,12 @@ UNSHARED_PEER_STARTUP=$(startup_of peer-unshared)
 BARE_STARTUP=$(startup_of bare)
 WINE_GAME_STARTUP=$(startup_of wine-game)
 WINE_BARE_STARTUP=$(startup_of wine-bare)
-# The work that the scene itself asks for, as the game's start-up measured it.
-SCENE_WORK=$(awk '$1 ~ /^scene-ms-(files|compile|link|upload)$/ {sum += $2} END {printf "%.3f", sum}' "$RESULTS/startup-game.txt")
+# The work that the scene itself asks for, as the game's start-up measured it: reading the
+# files, compiling and linking, uploading; and the compiling that llvmpipe leaves to each
+# program's first draw, which is what makes the first frame longer than a steady one.
+SCENE_LOADING_WORK=$(awk '$1 ~ /^scene-ms-(files|compile|link|upload)$/ {sum += $2} END {printf "%.3f", sum}' "$RESULTS/startup-game.txt")
+FIRST_DRAW_WORK=$(calc "$(value_of ms-first-frame "$RESULTS/startup-game.txt") - $GAME_MEDIAN")
+SCENE_WORK=$(calc "$SCENE_LOADING_WORK + $FIRST_DRAW_WORK")
 STARTUP_RATIO=$(calc "$GAME_STARTUP / ($BARE_STARTUP + $SCENE_WORK)")
 WINE_STARTUP_RATIO=$(calc "$WINE_GAME_STARTUP / ($WINE_BARE_STARTUP + $SCENE_WORK)")
 LOAD_DURING_RUN=$(printf '%s\n' "${loads[@]}" | sort -g | awk 'NR == 1 {low = $1} {high = $1} END {print low " to " high}')
