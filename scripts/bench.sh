@@ -1,19 +1,22 @@
 #!/usr/bin/env bash
 # Builds and runs every benchmark on a virtual display and prints each figure as a ratio
-# against a reference measured in the same run:
-#   1. frame throughput of the real frame loop against an apitrace replay of the same frames,
-#      and the Windows build under Wine against the native build;
+# against a reference measured in the same run, the programs taking turns:
+#   1. frame rate and frame pacing of the real frame loop against the same scene written with
+#      GLFW (the peer) and against an apitrace replay of the game's own frames; the Windows
+#      build under Wine against the native build;
 #   2. the program's own instructions per frame against the frame's total (callgrind), and
 #      heap allocations per frame in steady state;
-#   3. start-up to the first presented frame, with its parts and the counts of files read and
+#   3. start-up to the first presented frame against the peer and against a bare program that
+#      only opens the window and the context, clears and presents (plus the scene's own
+#      measured work), natively and under Wine; its parts and the counts of files read and
 #      programs built against the numbers the design asks for;
 #   4. loading at scale: the mesh and material loaders against a plain read and upload.
 #
 #   scripts/bench.sh [--quick] [--update-readme]
 #
-# --quick runs fewer frames and repetitions (a few minutes instead of about ten);
-# --update-readme writes the figures into README.md between its benchmark markers.
-# Results and logs go to build/bench/results/; the frame-time plot to Benchmarks/frame-times.png.
+# --quick runs fewer frames and repetitions (a few minutes instead of about twenty).
+# Results, logs and the frame-time plot go to build/bench/results/; only --update-readme
+# changes tracked files: it writes Benchmarks/README.md and Benchmarks/frame-times.png.
 set -euo pipefail
 
 source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
@@ -35,35 +38,33 @@ for argument in "$@"; do
 done
 
 if [ "$QUICK" = 1 ]; then
-    FRAMES=500 TRACE_SHORT=100 TRACE_LONG=600 REPEATS=1
+    FRAMES=1000 TRACE_SHORT=100 REPEATS=1
     CALLGRIND_SHORT=10 CALLGRIND_LONG=60 STARTUP_RUNS=3 LOADING_REPETITIONS=1
 else
-    FRAMES=2000 TRACE_SHORT=200 TRACE_LONG=2200 REPEATS=3
+    FRAMES=10000 TRACE_SHORT=200 REPEATS=3
     CALLGRIND_SHORT=20 CALLGRIND_LONG=220 STARTUP_RUNS=10 LOADING_REPETITIONS=3
 fi
 WARMUP=50
+TRACE_LONG=$((TRACE_SHORT + FRAMES))
 
 source "$BENCH_LIB/figures.sh"
+LOAD_BEFORE_RUN=$(cut -d' ' -f1-3 /proc/loadavg)
+loads=()
 
 # ---- tools and builds ----
 
 "$GAME_ROOT/scripts/install-dependencies.sh"
-# The plot needs gnuplot, which nothing else in the project uses.
-if ! command -v gnuplot >/dev/null; then
-    [ "$(id -u)" -eq 0 ] || die "gnuplot is missing: apt-get install gnuplot-nox"
-    DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends gnuplot-nox
-fi
 
 mkdir -p "$RESULTS" "$GAME_LOG_DIR"
 say "building the bench preset"
 cmake --preset bench >"$GAME_LOG_DIR/configure.log" 2>&1 || die "configuring failed (see $GAME_LOG_DIR/configure.log)"
-cmake --build "$BUILD" --target FrameBench FrameAllocations StartupBench LoadingBench >"$GAME_LOG_DIR/build.log" 2>&1 ||
-    die "building failed (see $GAME_LOG_DIR/build.log)"
-say "building the Windows frame benchmark"
+cmake --build "$BUILD" --target FrameBench FrameAllocations StartupBench LoadingBench Peer BareX11 SwapTimes \
+    >"$GAME_LOG_DIR/build.log" 2>&1 || die "building failed (see $GAME_LOG_DIR/build.log)"
+say "building the Windows frame benchmark and bare program"
 cmake -S "$GAME_ROOT" -B "$WINDOWS_BUILD" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$GAME_ROOT/cmake/MinGW-w64.cmake" \
     -DCMAKE_BUILD_TYPE=Release -DGAME_BUILD_BENCHMARKS=ON -DGAME_BUILD_TESTS=OFF \
     >"$GAME_LOG_DIR/configure-windows.log" 2>&1 || die "configuring failed (see $GAME_LOG_DIR/configure-windows.log)"
-cmake --build "$WINDOWS_BUILD" --target FrameBench GameData >"$GAME_LOG_DIR/build-windows.log" 2>&1 ||
+cmake --build "$WINDOWS_BUILD" --target FrameBench BareWin32 GameData >"$GAME_LOG_DIR/build-windows.log" 2>&1 ||
     die "building failed (see $GAME_LOG_DIR/build-windows.log)"
 
 cleanup() {
@@ -78,9 +79,15 @@ start_virtual_display
 prepare_wine_prefix
 
 NATIVE_BENCH="$BUILD/Benchmarks/FrameBench"
+PEER="$BUILD/Benchmarks/Peer"
+STARTUP_BENCH="$BUILD/Benchmarks/StartupBench"
 cd "$BUILD"  # data/ is beside the executables
 
-# ---- 1. frame throughput ----
+say "the peer's first frame against the game's"
+bash "$GAME_ROOT/Benchmarks/Peer/SameFirstFrame.sh" "$NATIVE_BENCH" "$PEER" >"$RESULTS/same-first-frame.txt" 2>&1 ||
+    die "the peer does not draw the game's frame: $(cat "$RESULTS/same-first-frame.txt")"
+
+# ---- 1. frame rate and pacing ----
 
 # The replay's time includes loading the scene; two traces that differ only in their number
 # of frames leave, in the difference, the cost of the frames alone.
@@ -91,45 +98,79 @@ for frames in "$TRACE_SHORT" "$TRACE_LONG"; do
         "$NATIVE_BENCH" --frames "$frames" --warmup "$WARMUP" >"$GAME_LOG_DIR/trace-$frames.log" 2>&1
 done
 
-# The machine may be busy with other work: the game, the replays and Wine take turns, so
-# that each ratio compares runs made at about the same time.
-say "frame loop, replays and Wine: $FRAMES frames after $WARMUP, $REPEATS times each"
-game_fps=() replay_short=() replay_long=() wine_fps=()
+# The machine may be busy with other work: the game, the peer, the replays and Wine take
+# turns, so that each ratio compares runs made at about the same time.
+say "frame loop, peer, replays and Wine: $FRAMES frames after $WARMUP, $REPEATS times each"
 for ((run = 1; run <= REPEATS; run++)); do
-    "$NATIVE_BENCH" --frames "$FRAMES" --warmup "$WARMUP" --frame-times "$RESULTS/frame-times-native.txt" \
-        >"$RESULTS/frame-native-$run.txt"
-    game_fps+=("$(value_of fps "$RESULTS/frame-native-$run.txt")")
-
-    glretrace --benchmark "$RESULTS/frames-$TRACE_SHORT.trace" >"$RESULTS/replay-short-$run.txt" 2>&1
-    glretrace --benchmark "$RESULTS/frames-$TRACE_LONG.trace" >"$RESULTS/replay-long-$run.txt" 2>&1
-    replay_short+=("$(replay_seconds "$RESULTS/replay-short-$run.txt")")
-    replay_long+=("$(replay_seconds "$RESULTS/replay-long-$run.txt")")
-
+    loads+=("$(cut -d' ' -f1 /proc/loadavg)")
+    "$NATIVE_BENCH" --frames "$FRAMES" --warmup "$WARMUP" --frame-times "$RESULTS/frame-times-game-$run.txt" \
+        >"$RESULTS/frame-game-$run.txt"
+    "$PEER" --frames "$FRAMES" --warmup "$WARMUP" --frame-times "$RESULTS/frame-times-peer-$run.txt" \
+        >"$RESULTS/frame-peer-$run.txt"
+    # The replays' frames are timed as the game times its own, from one present to the next;
+    # the long one's times are kept.
+    SWAP_TIMES_FILE="$RESULTS/swap-times-replay-short.txt" LD_PRELOAD="$BUILD/Benchmarks/libSwapTimes.so" \
+        glretrace --benchmark "$RESULTS/frames-$TRACE_SHORT.trace" >"$RESULTS/replay-short-$run.txt" 2>&1
+    SWAP_TIMES_FILE="$RESULTS/swap-times-replay-$run.txt" LD_PRELOAD="$BUILD/Benchmarks/libSwapTimes.so" \
+        glretrace --benchmark "$RESULTS/frames-$TRACE_LONG.trace" >"$RESULTS/replay-long-$run.txt" 2>&1
+    # Its first frames are the traced program's first frame and warm-up, and then the short trace's length.
+    tail -n "$FRAMES" "$RESULTS/swap-times-replay-$run.txt" >"$RESULTS/frame-times-replay-$run.txt"
     (cd "$WINDOWS_BUILD" && wine Benchmarks/FrameBench.exe --frames "$FRAMES" --warmup "$WARMUP" \
         --frame-times frame-times-wine.txt) | tr -d '\r' >"$RESULTS/frame-wine-$run.txt"
-    wine_fps+=("$(value_of fps "$RESULTS/frame-wine-$run.txt")")
+    tr -d '\r' <"$WINDOWS_BUILD/frame-times-wine.txt" >"$RESULTS/frame-times-wine-$run.txt"
 done
-GAME_FPS=$(median "${game_fps[@]}")
-RENDERER=$(sed -n 's/^renderer //p' "$RESULTS/frame-native-1.txt")
+RENDERER=$(sed -n 's/^renderer //p' "$RESULTS/frame-game-1.txt")
+GAME_FPS=$(median_of fps "$RESULTS"/frame-game-*.txt)
+PEER_FPS=$(median_of fps "$RESULTS"/frame-peer-*.txt)
+WINE_FPS=$(median_of fps "$RESULTS"/frame-wine-*.txt)
 REPLAY_FRAMES=$(($(replay_frames "$RESULTS/replay-long-1.txt") - $(replay_frames "$RESULTS/replay-short-1.txt")))
+replay_short=() replay_long=()
+for ((run = 1; run <= REPEATS; run++)); do
+    replay_short+=("$(replay_seconds "$RESULTS/replay-short-$run.txt")")
+    replay_long+=("$(replay_seconds "$RESULTS/replay-long-$run.txt")")
+done
 REPLAY_SECONDS=$(calc "$(median "${replay_long[@]}") - $(median "${replay_short[@]}")")
 REPLAY_FPS=$(calc "$REPLAY_FRAMES / $REPLAY_SECONDS")
-tr -d '\r' <"$WINDOWS_BUILD/frame-times-wine.txt" >"$RESULTS/frame-times-wine.txt"
-WINE_FPS=$(median "${wine_fps[@]}")
+for program in game peer replay; do
+    for ((run = 1; run <= REPEATS; run++)); do
+        pacing_of "$RESULTS/frame-times-$program-$run.txt" >"$RESULTS/pacing-$program-$run.txt"
+    done
+done
+GAME_MEDIAN=$(median_of median "$RESULTS"/pacing-game-*.txt)
+GAME_P99=$(median_of p99 "$RESULTS"/pacing-game-*.txt)
+GAME_OVER=$(median_of over-twice-median "$RESULTS"/pacing-game-*.txt)
+PEER_P99=$(median_of p99 "$RESULTS"/pacing-peer-*.txt)
+REPLAY_P99=$(median_of p99 "$RESULTS"/pacing-replay-*.txt)
+GAME_WORST=$(median_of worst "$RESULTS"/pacing-game-*.txt)
+PEER_WORST=$(median_of worst "$RESULTS"/pacing-peer-*.txt)
+REPLAY_WORST=$(median_of worst "$RESULTS"/pacing-replay-*.txt)
 
 # ---- 2. the program's own cost per frame ----
 
-say "callgrind: $CALLGRIND_SHORT and $CALLGRIND_LONG frames (a few minutes)"
-for frames in "$CALLGRIND_SHORT" "$CALLGRIND_LONG"; do
-    valgrind --tool=callgrind --callgrind-out-file="$RESULTS/callgrind-$frames.out" \
-        "$NATIVE_BENCH" --frames "$frames" --warmup 5 >"$GAME_LOG_DIR/callgrind-$frames.log" 2>&1
-    callgrind_annotate --threshold=100 "$RESULTS/callgrind-$frames.out" >"$RESULTS/callgrind-$frames.txt"
-    instructions_by_object "$RESULTS/callgrind-$frames.txt" >"$RESULTS/objects-$frames.txt"
-done
+# Counted instructions do not depend on how busy the machine is: the peer's are counted too,
+# and those of the peer loading as the game's design asks (--unshared).
+say "callgrind: $CALLGRIND_SHORT and $CALLGRIND_LONG frames of the game and of the peer, shared and not (a few minutes)"
 CALLGRIND_FRAMES=$((CALLGRIND_LONG - CALLGRIND_SHORT))
-per_frame_by_object "$RESULTS/objects-$CALLGRIND_SHORT.txt" "$RESULTS/objects-$CALLGRIND_LONG.txt" \
-    "$CALLGRIND_FRAMES" >"$RESULTS/objects-per-frame.txt"
-FRAME_INSTRUCTIONS=$(awk '{sum += $1} END {printf "%.0f", sum}' "$RESULTS/objects-per-frame.txt")
+count_instructions() {  # count_instructions NAME COMMAND...: objects-per-frame-NAME.txt
+    local name=$1 frames
+    shift
+    for frames in "$CALLGRIND_SHORT" "$CALLGRIND_LONG"; do
+        valgrind --tool=callgrind --callgrind-out-file="$RESULTS/callgrind-$name-$frames.out" \
+            "$@" --frames "$frames" --warmup 5 >"$GAME_LOG_DIR/callgrind-$name-$frames.log" 2>&1
+        callgrind_annotate --threshold=100 "$RESULTS/callgrind-$name-$frames.out" >"$RESULTS/callgrind-$name-$frames.txt"
+        instructions_by_object "$RESULTS/callgrind-$name-$frames.txt" >"$RESULTS/objects-$name-$frames.txt"
+    done
+    per_frame_by_object "$RESULTS/objects-$name-$CALLGRIND_SHORT.txt" "$RESULTS/objects-$name-$CALLGRIND_LONG.txt" \
+        "$CALLGRIND_FRAMES" >"$RESULTS/objects-per-frame-$name.txt"
+}
+instructions_per_frame() { awk '{sum += $1} END {printf "%.0f", sum}' "$RESULTS/objects-per-frame-$1.txt"; }
+count_instructions FrameBench "$NATIVE_BENCH"
+count_instructions Peer "$PEER"
+count_instructions PeerUnshared "$PEER" --unshared
+cp "$RESULTS/objects-per-frame-FrameBench.txt" "$RESULTS/objects-per-frame.txt"
+FRAME_INSTRUCTIONS=$(instructions_per_frame FrameBench)
+PEER_FRAME_INSTRUCTIONS=$(instructions_per_frame Peer)
+UNSHARED_PEER_FRAME_INSTRUCTIONS=$(instructions_per_frame PeerUnshared)
 PROGRAM_INSTRUCTIONS=$(awk -v program="$NATIVE_BENCH" '$2 == program {printf "%.0f", $1}' "$RESULTS/objects-per-frame.txt")
 PROGRAM_INSTRUCTIONS=${PROGRAM_INSTRUCTIONS:-0}
 
@@ -138,8 +179,37 @@ say "allocations: 1000 frames"
 
 # ---- 3. start-up ----
 
-say "start-up: $STARTUP_RUNS runs"
-"$BUILD/Benchmarks/StartupBench" --runs "$STARTUP_RUNS" >"$RESULTS/startup.txt"
+say "start-up of the game, the peer and the bare programs, natively and under Wine: $STARTUP_RUNS turns"
+for ((run = 1; run <= STARTUP_RUNS; run++)); do
+    loads+=("$(cut -d' ' -f1 /proc/loadavg)")
+    "$STARTUP_BENCH" --runs 1 >"$RESULTS/startup-game-$run.txt"
+    "$STARTUP_BENCH" --runs 1 --program "$PEER" --frames 0 --warmup 0 >"$RESULTS/startup-peer-$run.txt"
+    "$STARTUP_BENCH" --runs 1 --program "$PEER" --frames 0 --warmup 0 --unshared >"$RESULTS/startup-peer-unshared-$run.txt"
+    "$STARTUP_BENCH" --runs 1 --program "$BUILD/Benchmarks/BareX11" >"$RESULTS/startup-bare-$run.txt"
+    (cd "$WINDOWS_BUILD" &&
+        "$STARTUP_BENCH" --runs 1 --program wine Benchmarks/FrameBench.exe --frames 0 --warmup 0 >"$RESULTS/startup-wine-game-$run.txt" &&
+        "$STARTUP_BENCH" --runs 1 --program wine Benchmarks/BareWin32.exe >"$RESULTS/startup-wine-bare-$run.txt")
+done
+# One file of medians per program, in the benchmark's own "key value" form.
+for program in game peer peer-unshared bare wine-game wine-bare; do
+    medians_of_runs "$RESULTS"/startup-"$program"-[0-9]*.txt >"$RESULTS/startup-$program.txt"
+done
+startup_of() { value_of ms-to-first-frame "$RESULTS/startup-$1.txt"; }
+GAME_STARTUP=$(startup_of game)
+PEER_STARTUP=$(startup_of peer)
+UNSHARED_PEER_STARTUP=$(startup_of peer-unshared)
+BARE_STARTUP=$(startup_of bare)
+WINE_GAME_STARTUP=$(startup_of wine-game)
+WINE_BARE_STARTUP=$(startup_of wine-bare)
+# The work that the scene itself asks for, as the game's start-up measured it: reading the
+# files, compiling and linking, uploading; and the compiling that llvmpipe leaves to each
+# program's first draw, which is what makes the first frame longer than a steady one.
+SCENE_LOADING_WORK=$(awk '$1 ~ /^scene-ms-(files|compile|link|upload)$/ {sum += $2} END {printf "%.3f", sum}' "$RESULTS/startup-game.txt")
+FIRST_DRAW_WORK=$(calc "$(value_of ms-first-frame "$RESULTS/startup-game.txt") - $GAME_MEDIAN")
+SCENE_WORK=$(calc "$SCENE_LOADING_WORK + $FIRST_DRAW_WORK")
+STARTUP_RATIO=$(calc "$GAME_STARTUP / ($BARE_STARTUP + $SCENE_WORK)")
+WINE_STARTUP_RATIO=$(calc "$WINE_GAME_STARTUP / ($WINE_BARE_STARTUP + $SCENE_WORK)")
+LOAD_DURING_RUN=$(printf '%s\n' "${loads[@]}" | sort -g | awk 'NR == 1 {low = $1} {high = $1} END {print low " to " high}')
 
 # ---- 4. loading at scale ----
 
@@ -149,13 +219,12 @@ say "loading: meshes of 10^3 to 10^7 vertices, a material of 255 uniforms"
 
 # ---- the figures ----
 
-gnuplot -e "native='$RESULTS/frame-times-native.txt'; wine='$RESULTS/frame-times-wine.txt'; output='$GAME_ROOT/Benchmarks/frame-times.png'" \
-    "$BENCH_LIB/frame-times.gnuplot"
-
+gnuplot -e "results='$RESULTS'; output='$RESULTS/frame-times.png'" "$BENCH_LIB/frame-times.gnuplot"
 write_figures >"$RESULTS/figures.md"
 echo
 cat "$RESULTS/figures.md"
 if [ "$UPDATE_README" = 1 ]; then
-    replace_readme_section "$GAME_ROOT/README.md" "$RESULTS/figures.md"
-    say "README.md updated"
+    write_benchmarks_readme "$RESULTS/figures.md" >"$GAME_ROOT/Benchmarks/README.md"
+    cp "$RESULTS/frame-times.png" "$GAME_ROOT/Benchmarks/frame-times.png"
+    say "Benchmarks/README.md and Benchmarks/frame-times.png updated"
 fi

@@ -1,12 +1,15 @@
 // Start-up: the time from the process's start to its first presented frame, and its parts.
 //
-// The parent starts this same program again (--child) a number of times; the clock value
-// taken just before each start is passed along, so the child can tell how long it took
-// to reach its main() and then its first presented frame. The child counts and times the
-// data files it opens and the GL objects it builds through thin wrappers (see
-// StartupProbes.cpp), so that anything done twice shows.
+// The parent starts a program a number of times and takes the time from just before each
+// start to the moment the program's line "presented" arrives on its output. By default the
+// program is this one again (--child), which runs the game's start-up; the clock value taken
+// before the start is passed along, so that the child can also tell how long it took to reach
+// its main(). The child counts and times the data files it opens and the GL objects it builds
+// through thin wrappers (see StartupProbes.cpp), so that anything done twice shows. Any other
+// program that prints "presented" once its first frame is presented (the peer, the bare
+// programs, the Windows builds under Wine) is timed the same way with --program.
 //
-//   StartupBench [--runs N]
+//   StartupBench [--runs N] [--program COMMAND ARGUMENTS...]
 #include "Startup/StartupProbes.h"
 #include "Support/Arguments.h"
 #include "Support/BenchmarkDevice.h"
@@ -21,6 +24,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -67,9 +71,9 @@ int RunChild(double launchedAt) {
 
     before = MonotonicMilliseconds();
     const int framesDrawn = RunFrames(scene, 1);
-    const double presentedAt = MonotonicMilliseconds();
-    std::printf("ms-first-frame %.3f\n", presentedAt - before);
-    std::printf("ms-to-first-frame %.3f\n", presentedAt - launchedAt);
+    std::printf("ms-first-frame %.3f\n", MonotonicMilliseconds() - before);
+    std::puts("presented");
+    std::fflush(stdout);
     const StartupProbeRecord frameRecord = TakeStartupProbeRecord();
 
     PrintStartupProbeRecord("scene", sceneRecord);
@@ -86,7 +90,16 @@ int RunChild(double launchedAt) {
 
 // ---- the parent: starts the children and sums up ----
 
-bool RunOneChild(const char* self, std::map<std::string, std::vector<double>>& values) {
+void AddValueLine(const std::string& line, std::map<std::string, std::vector<double>>& values) {
+    const size_t space = line.find(' ');
+    if (space != std::string::npos) {
+        values[line.substr(0, space)].push_back(std::strtod(line.c_str() + space + 1, nullptr));
+    }
+}
+
+// Runs the command once; its "key value" lines go into `values`, and the time to its line
+// "presented" as ms-to-first-frame. Lines may end in CR LF (Windows programs under Wine).
+bool RunOneChild(std::vector<std::string> command, std::map<std::string, std::vector<double>>& values) {
     int output[2];
     if (pipe(output) != 0) {
         return false;
@@ -96,12 +109,21 @@ bool RunOneChild(const char* self, std::map<std::string, std::vector<double>>& v
     posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, output[0]);
 
-    char launchedAt[64];
-    std::snprintf(launchedAt, sizeof launchedAt, "%.6f", MonotonicMilliseconds());
-    char childFlag[] = "--child";
-    char* childArguments[] = {const_cast<char*>(self), childFlag, launchedAt, nullptr};
+    const double launchedAt = MonotonicMilliseconds();
+    char launchedAtText[64];
+    std::snprintf(launchedAtText, sizeof launchedAtText, "%.6f", launchedAt);
+    for (std::string& argument : command) {
+        if (argument == "LAUNCHED_AT") {
+            argument = launchedAtText;
+        }
+    }
+    std::vector<char*> arguments;
+    for (std::string& argument : command) {
+        arguments.push_back(&argument[0]);
+    }
+    arguments.push_back(nullptr);
     pid_t child = 0;
-    const int spawned = posix_spawn(&child, self, &actions, nullptr, childArguments, environ);
+    const int spawned = posix_spawnp(&child, arguments[0], &actions, nullptr, arguments.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(output[1]);
     if (spawned != 0) {
@@ -109,30 +131,31 @@ bool RunOneChild(const char* self, std::map<std::string, std::vector<double>>& v
         return false;
     }
 
-    std::string text;
+    std::string line;
+    bool presented = false;
     char chunk[4096];
     ssize_t got;
     while ((got = read(output[0], chunk, sizeof chunk)) > 0) {
-        text.append(chunk, static_cast<size_t>(got));
+        for (ssize_t i = 0; i < got; ++i) {
+            if (chunk[i] == '\r') {
+                continue;
+            }
+            if (chunk[i] != '\n') {
+                line += chunk[i];
+                continue;
+            }
+            if (line == "presented" && !presented) {
+                presented = true;
+                values["ms-to-first-frame"].push_back(MonotonicMilliseconds() - launchedAt);
+            }
+            AddValueLine(line, values);
+            line.clear();
+        }
     }
     close(output[0]);
     int status = 0;
     waitpid(child, &status, 0);
-
-    size_t lineStart = 0;
-    while (lineStart < text.size()) {
-        size_t lineEnd = text.find('\n', lineStart);
-        if (lineEnd == std::string::npos) {
-            lineEnd = text.size();
-        }
-        const std::string line = text.substr(lineStart, lineEnd - lineStart);
-        const size_t space = line.find(' ');
-        if (space != std::string::npos) {
-            values[line.substr(0, space)].push_back(std::strtod(line.c_str() + space + 1, nullptr));
-        }
-        lineStart = lineEnd + 1;
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return presented && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 double Median(std::vector<double> samples) {
@@ -140,10 +163,10 @@ double Median(std::vector<double> samples) {
     return samples.empty() ? 0.0 : samples[samples.size() / 2];
 }
 
-int RunParent(const char* self, int runs) {
+int RunParent(const std::vector<std::string>& command, int runs) {
     std::map<std::string, std::vector<double>> values;
     for (int run = 0; run < runs; ++run) {
-        if (!RunOneChild(self, values)) {
+        if (!RunOneChild(command, values)) {
             std::fprintf(stderr, "start-up run %d failed\n", run + 1);
             return 1;
         }
@@ -163,5 +186,16 @@ int main(int argc, char** argv) {
     if (launchedAt != nullptr) {
         return RunChild(std::strtod(launchedAt, nullptr));
     }
-    return RunParent("/proc/self/exe", static_cast<int>(FindNumberOption(argc, argv, "--runs", 10)));
+    std::vector<std::string> command = {"/proc/self/exe", "--child", "LAUNCHED_AT"};
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--program") == 0) {
+            command.assign(argv + i + 1, argv + argc);
+            break;
+        }
+    }
+    if (command.empty()) {
+        std::fprintf(stderr, "--program needs a command\n");
+        return 2;
+    }
+    return RunParent(command, static_cast<int>(FindNumberOption(argc, argv, "--runs", 10)));
 }

@@ -2,8 +2,8 @@
 
 #include "Application/MainWindow.h"
 #include "Graphics/GraphicsDevice.h"
+#include "Support/CurrentContext.h"
 
-#include <cstdio>
 #include <memory>
 
 namespace {
@@ -11,7 +11,6 @@ namespace {
 HINSTANCE g_benchmarkInstance = nullptr;
 bool g_classRegistered = false;
 bool g_deviceUp = false;
-char g_rendererDescription[512];
 
 }  // namespace
 
@@ -60,22 +59,5 @@ void ReleaseBenchmarkScene(DemoScene& scene) {
 }
 
 const char* DescribeRenderer() {
-    const GLubyte* renderer = glGetString(GL_RENDERER);
-    const GLubyte* version = glGetString(GL_VERSION);
-    // The frame buffer's format decides much of a frame's cost on a software renderer.
-    GLint colourBits[4] = {};
-    GLint depthBits = 0, stencilBits = 0, samples = 0;
-    glGetIntegerv(GL_RED_BITS, &colourBits[0]);
-    glGetIntegerv(GL_GREEN_BITS, &colourBits[1]);
-    glGetIntegerv(GL_BLUE_BITS, &colourBits[2]);
-    glGetIntegerv(GL_ALPHA_BITS, &colourBits[3]);
-    glGetIntegerv(GL_DEPTH_BITS, &depthBits);
-    glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
-    glGetIntegerv(GL_SAMPLES, &samples);
-    std::snprintf(g_rendererDescription, sizeof g_rendererDescription,
-                  "%s, OpenGL %s; frame buffer RGBA %d%d%d%d, depth %d, stencil %d, samples %d",
-                  renderer ? reinterpret_cast<const char*>(renderer) : "unknown",
-                  version ? reinterpret_cast<const char*>(version) : "unknown", colourBits[0], colourBits[1],
-                  colourBits[2], colourBits[3], depthBits, stencilBits, samples);
-    return g_rendererDescription;
+    return DescribeCurrentRenderer();
 }

@@ -206,6 +206,31 @@ char g_keymap[32] = {};
 enum class NumLock { Unknown, On, Off };
 NumLock g_numLock = NumLock::Unknown;
 
+// The key codes of each virtual key: XKeysymToKeycode searches the whole keyboard mapping,
+// and a frame reads ten keys. Forgotten when the server announces a new mapping.
+struct VirtualKeyCodes {
+    bool known = false;
+    int count = 0;
+    KeySym keysyms[2] = {NoSymbol, NoSymbol};
+    KeyCode codes[2] = {};
+};
+VirtualKeyCodes g_virtualKeyCodes[256];
+
+const VirtualKeyCodes* KeycodesOfVirtualKey(Display* display, int virtualKey) {
+    if (virtualKey < 0 || virtualKey > 255) {
+        return nullptr;
+    }
+    VirtualKeyCodes& entry = g_virtualKeyCodes[virtualKey];
+    if (!entry.known) {
+        entry.count = Platform::X11::KeysymsFromVirtualKey(virtualKey, entry.keysyms);
+        for (int i = 0; i < entry.count; ++i) {
+            entry.codes[i] = XKeysymToKeycode(display, entry.keysyms[i]);
+        }
+        entry.known = true;
+    }
+    return &entry;
+}
+
 const char* CurrentKeymap(Display* display) {
     if (!g_keymapCurrent) {
         XQueryKeymap(display, g_keymap);
@@ -247,6 +272,12 @@ void OnFramePresented() {
 
 void OnMessageQueuePolled() { g_keymapCurrent = false; }
 
+void OnKeyboardMappingChanged() {
+    for (VirtualKeyCodes& entry : g_virtualKeyCodes) {
+        entry.known = false;
+    }
+}
+
 void ForgetFramesPresented() {
     g_presentingFrames = false;
     g_keymapCurrent = false;
@@ -263,15 +294,13 @@ SHORT GetAsyncKeyState(int virtualKey) {
         return overridden;
     }
     Display* display = Platform::X11::GetDisplay();
-    KeySym keysyms[2] = {NoSymbol, NoSymbol};
-    int count = Platform::X11::KeysymsFromVirtualKey(virtualKey, keysyms);
-    if (display == nullptr || count == 0) {
+    const VirtualKeyCodes* keycodes = display != nullptr ? KeycodesOfVirtualKey(display, virtualKey) : nullptr;
+    if (keycodes == nullptr || keycodes->count == 0) {
         return 0;
     }
     const char* keymap = CurrentKeymap(display);
-    for (int i = 0; i < count; ++i) {
-        if (Platform::X11::KeycodeIsDown(keymap, XKeysymToKeycode(display, keysyms[i])) &&
-            KeysymCountsNow(display, keysyms[i])) {
+    for (int i = 0; i < keycodes->count; ++i) {
+        if (Platform::X11::KeycodeIsDown(keymap, keycodes->codes[i]) && KeysymCountsNow(display, keycodes->keysyms[i])) {
             return static_cast<SHORT>(0x8000);
         }
     }

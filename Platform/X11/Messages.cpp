@@ -265,6 +265,7 @@ void SetQueueFocus(HWND window) {
 void ProcessXEvent(XEvent& event) {
     if (event.type == MappingNotify) {
         XRefreshKeyboardMapping(&event.xmapping);
+        Platform::X11::OnKeyboardMappingChanged();
         return;
     }
     WindowRecord* record = FindWindowRecordByXWindow(event.xany.window);

@@ -11,7 +11,9 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -132,18 +134,12 @@ bool HasColorChannels(GLXFBConfig config, int colorBits) {
     return red <= 8 && green <= 8 && blue <= 8 && red + green + blue >= colorBits;
 }
 
-// True when the configuration gives at least what the descriptor asks for.
+// What glXChooseFBConfig cannot compare (CandidateConfigs has compared the rest): 24 and 32
+// colour bits both mean exactly 8 bits per channel, and the configuration must draw on the
+// window's pixels.
 bool Satisfies(GLXFBConfig config, const PIXELFORMATDESCRIPTOR& descriptor, const WindowPixels& pixels) {
-    const bool wantsDoubleBuffer = (descriptor.dwFlags & PFD_DOUBLEBUFFER) != 0;
-    const bool wantsWindow = (descriptor.dwFlags & PFD_DRAW_TO_WINDOW) != 0;
-    return descriptor.iPixelType == PFD_TYPE_RGBA && (Attribute(config, GLX_RENDER_TYPE) & GLX_RGBA_BIT) != 0 &&
-           Attribute(config, GLX_X_RENDERABLE) != 0 &&
-           (!wantsWindow || (Attribute(config, GLX_DRAWABLE_TYPE) & GLX_WINDOW_BIT) != 0) &&
-           (!wantsDoubleBuffer || Attribute(config, GLX_DOUBLEBUFFER) != 0) &&
-           HasColorChannels(config, descriptor.cColorBits) &&
-           Attribute(config, GLX_ALPHA_SIZE) >= descriptor.cAlphaBits &&
-           Attribute(config, GLX_DEPTH_SIZE) >= descriptor.cDepthBits &&
-           Attribute(config, GLX_STENCIL_SIZE) >= descriptor.cStencilBits && DrawsOnPixels(config, pixels);
+    return descriptor.iPixelType == PFD_TYPE_RGBA && DrawsOnPixels(config, pixels) &&
+           HasColorChannels(config, descriptor.cColorBits);
 }
 
 // How far a satisfying configuration is from the request; the closest one has the smallest
@@ -163,17 +159,50 @@ long Cost(GLXFBConfig config, const PIXELFORMATDESCRIPTOR& descriptor) {
            (Attribute(config, GLX_ALPHA_SIZE) - descriptor.cAlphaBits) + extraColor;
 }
 
+// The configurations that GLX itself finds to give at least the descriptor's buffers, in
+// one call. Each glXGetFBConfigAttrib looks its configuration up among all of the screen's
+// (hundreds on Mesa), so querying every configuration costs milliseconds at start-up; the
+// remaining test and the cost then run on these candidates only.
+std::vector<GLXFBConfig> CandidateConfigs(const PIXELFORMATDESCRIPTOR& descriptor, const WindowPixels& pixels) {
+    // GLX's visual types, in the order of X's visual classes (StaticGray 0 to DirectColor 5).
+    const int visualTypes[] = {GLX_STATIC_GRAY, GLX_GRAY_SCALE, GLX_STATIC_COLOR, GLX_PSEUDO_COLOR, GLX_TRUE_COLOR,
+                               GLX_DIRECT_COLOR};
+    const bool knownClass = pixels.visualClass >= 0 && pixels.visualClass < 6;
+    const int channelBits = descriptor.cColorBits >= 24 ? 8 : 0;
+    const int attributes[] = {
+        GLX_RENDER_TYPE, GLX_RGBA_BIT, GLX_X_RENDERABLE, True,
+        GLX_DRAWABLE_TYPE, (descriptor.dwFlags & PFD_DRAW_TO_WINDOW) != 0 ? GLX_WINDOW_BIT : 0,
+        GLX_DOUBLEBUFFER, (descriptor.dwFlags & PFD_DOUBLEBUFFER) != 0 ? True : static_cast<int>(GLX_DONT_CARE),
+        GLX_STEREO, static_cast<int>(GLX_DONT_CARE), GLX_TRANSPARENT_TYPE, static_cast<int>(GLX_DONT_CARE),
+        GLX_X_VISUAL_TYPE, knownClass ? visualTypes[pixels.visualClass] : static_cast<int>(GLX_DONT_CARE),
+        GLX_RED_SIZE, channelBits, GLX_GREEN_SIZE, channelBits, GLX_BLUE_SIZE, channelBits,
+        GLX_ALPHA_SIZE, descriptor.cAlphaBits, GLX_DEPTH_SIZE, descriptor.cDepthBits,
+        GLX_STENCIL_SIZE, descriptor.cStencilBits, None};
+    int count = 0;
+    Display* display = GetDisplay();
+    GLXFBConfig* configs = glXChooseFBConfig(display, DefaultScreen(display), attributes, &count);
+    std::vector<GLXFBConfig> candidates(configs, configs + (configs != nullptr ? count : 0));
+    if (configs != nullptr) {
+        XFree(configs);
+    }
+    return candidates;
+}
+
 int ClosestFormat(const PIXELFORMATDESCRIPTOR& descriptor, const WindowPixels& pixels) {
     const PixelFormats& formats = GetPixelFormats();
     int best = 0;
     long bestCost = 0;
-    for (int i = 0; i < formats.count; ++i) {
-        if (!Satisfies(formats.configs[i], descriptor, pixels)) {
+    for (GLXFBConfig candidate : CandidateConfigs(descriptor, pixels)) {
+        // Formats are numbered in glXGetFBConfigs' order; GLX hands out the same configurations.
+        const GLXFBConfig* found = std::find(formats.configs, formats.configs + formats.count, candidate);
+        if (found == formats.configs + formats.count || !Satisfies(candidate, descriptor, pixels)) {
             continue;
         }
-        const long cost = Cost(formats.configs[i], descriptor);
-        if (best == 0 || cost < bestCost) {
-            best = i + 1;
+        // Of equally close formats, the first in the list, whatever order GLX gave them in.
+        const int format = static_cast<int>(found - formats.configs) + 1;
+        const long cost = Cost(candidate, descriptor);
+        if (best == 0 || cost < bestCost || (cost == bestCost && format < best)) {
+            best = format;
             bestCost = cost;
         }
     }

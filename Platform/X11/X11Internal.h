@@ -39,6 +39,8 @@ void OnWindowDestroyed(HWND window);
 void OnFramePresented();
 void OnMessageQueuePolled();
 void ForgetFramesPresented();
+// The keyboard keeps the key codes of the virtual keys until the server maps its keys anew.
+void OnKeyboardMappingChanged();
 
 }  // namespace X11
 }  // namespace Platform
