@@ -60,7 +60,7 @@ bool QueueHasInput(const MessageQueue& queue) {
 void ActivateWindow(WindowRecord& record) {
     XSetInputFocus(GetDisplay(), record.m_xWindow, RevertToParent, CurrentTime);
     // Fails harmlessly when the window manager has not let the window be seen (yet).
-    SyncAndTakeXError();
+    DropXErrors();
 }
 
 void MinimizeWindow(WindowRecord& record) {

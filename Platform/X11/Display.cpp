@@ -17,7 +17,7 @@ namespace {
 
 Display* g_display = nullptr;
 Atoms g_atoms = {};
-// The first X error since SyncAndTakeXError last looked. Xlib's default handler would end the
+// The first X error since an error trap or DropXErrors last looked. Xlib's default handler would end the
 // process; a failed request must instead become a failed Win32 call.
 int g_firstXError = Success;
 
@@ -121,13 +121,22 @@ Display* GetDisplay() {
     return g_display;
 }
 
-int SyncAndTakeXError() {
+XErrorTrap::XErrorTrap() { DropXErrors(); }
+
+int XErrorTrap::Release() {
     if (g_display != nullptr) {
         XSync(g_display, False);
     }
-    int error = g_firstXError;
+    const int error = g_firstXError;
     g_firstXError = Success;
     return error;
+}
+
+void DropXErrors() {
+    if (g_display != nullptr) {
+        XSync(g_display, False);
+    }
+    g_firstXError = Success;
 }
 
 const Atoms& GetAtoms() {
@@ -143,7 +152,7 @@ bool HasWindowManager() {
     Window check = SupportingWmCheckWindow(display, DefaultRootWindow(display));
     bool running = check != 0 && SupportingWmCheckWindow(display, check) == check;
     // The check window of a window manager that has gone may be stale; its error is ours to drop.
-    SyncAndTakeXError();
+    DropXErrors();
     return running;
 }
 

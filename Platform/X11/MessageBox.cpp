@@ -422,7 +422,7 @@ void GiveFocus(HWND window) {
     SetQueueFocus(window);
     XSetInputFocus(GetDisplay(), GetXWindow(window), RevertToParent, CurrentTime);
     // Fails harmlessly when the window is not viewable (yet, or any more).
-    SyncAndTakeXError();
+    DropXErrors();
 }
 
 // Runs until a button is chosen, or until a quit request comes up: like every Windows modal

@@ -309,7 +309,7 @@ bool CreateXWindow(Display* display, WindowRecord& record, int x, int y) {
     Window root = RootWindow(display, screen);
     // An error left by an earlier request (one on a window that another program destroyed,
     // say) is not this creation's.
-    SyncAndTakeXError();
+    XErrorTrap trap;
     record.m_colormap = XCreateColormap(display, root, visual, AllocNone);
     XSetWindowAttributes attributes = {};
     attributes.colormap = record.m_colormap;
@@ -320,13 +320,14 @@ bool CreateXWindow(Display* display, WindowRecord& record, int x, int y) {
     record.m_xWindow = XCreateWindow(display, root, x, y, static_cast<unsigned>(record.m_clientWidth),
                                      static_cast<unsigned>(record.m_clientHeight), 0, depth, InputOutput, visual,
                                      CWColormap | CWBackPixel | CWBorderPixel | CWEventMask, &attributes);
-    int xError = SyncAndTakeXError();
+    const int xError = trap.Release();
     if (xError != Success || record.m_xWindow == 0) {
         if (record.m_xWindow != 0) {
             XDestroyWindow(display, record.m_xWindow);
         }
         XFreeColormap(display, record.m_colormap);
-        SyncAndTakeXError();
+        // What is left of a failed creation may fail to go as well.
+        DropXErrors();
         SetLastError(ErrorFromXError(xError != Success ? xError : BadAlloc));
         return false;
     }
