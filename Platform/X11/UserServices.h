@@ -5,6 +5,7 @@
 #include "Platform/X11/X11Internal.h"
 
 #include <deque>
+#include <string>
 #include <vector>
 
 namespace Platform {
@@ -85,9 +86,27 @@ void SetQueueFocus(HWND window);
 void ProcessPendingXEvents();
 void ProcessXEvent(XEvent& event);
 
-// --- Window.cpp --------------------------------------------------------------------------
+// --- WindowClasses.cpp -------------------------------------------------------------------
 
-struct WindowClass;
+struct WindowClass {
+    std::string m_name;
+    HINSTANCE m_instance = nullptr;
+    ATOM m_atom = 0;
+    WNDPROC m_procedure = nullptr;
+    HICON m_icon = nullptr;
+    HICON m_smallIcon = nullptr;
+    HCURSOR m_cursor = nullptr;
+    int m_windowCount = 0;
+};
+
+// The instance a class is kept under: the given one, or the executable's for none.
+HINSTANCE InstanceOrModule(HINSTANCE instance);
+// The class CreateWindowExA makes a window of; null when there is none of that name.
+WindowClass* FindClassForCreation(LPCSTR className, HINSTANCE instance);
+// Registers a class that belongs to the layer (the message box's), once.
+bool RegisterLayerClass(LPCSTR className, WNDPROC procedure);
+
+// --- Window.cpp --------------------------------------------------------------------------
 
 struct FrameExtents {
     int left;
@@ -142,9 +161,14 @@ void ActivateWindow(WindowRecord& record);
 void MinimizeWindow(WindowRecord& record);
 void RestoreWindow(WindowRecord& record);
 
-// Registers a class that belongs to the layer (the message box's), once.
-bool RegisterLayerClass(LPCSTR className, WNDPROC procedure);
 void SetWindowInputEnabled(HWND window, bool enabled);
+
+// --- WindowManagerHints.cpp --------------------------------------------------------------
+
+// Everything the window manager reads of a new window, its title and owner included.
+void SetWindowManagerHints(Display* display, const WindowRecord& record, LPCSTR title, const WindowRecord* owner);
+// The client area's size and placement; a fixed-size window's hints pin the size.
+void SetSizeHints(Display* display, const WindowRecord& record);
 
 // --- Keyboard.cpp ------------------------------------------------------------------------
 

@@ -1,4 +1,5 @@
-// Window classes and windows over X11 top-level windows.
+// Windows over X11 top-level windows; their classes are kept in WindowClasses.cpp, and what
+// the window manager reads of them is set in WindowManagerHints.cpp.
 //
 // Windows measures a window from the outer corner of its frame, which the window manager
 // draws here; the X window is only the client area. So the layer keeps the frame extents
@@ -11,29 +12,13 @@
 #include <X11/Xatom.h>
 #include <algorithm>
 #include <memory>
-#include <string>
-#include <unistd.h>
 
 namespace Platform {
 namespace X11 {
 
-struct WindowClass {
-    std::string m_name;
-    HINSTANCE m_instance = nullptr;
-    ATOM m_atom = 0;
-    WNDPROC m_procedure = nullptr;
-    HICON m_icon = nullptr;
-    HICON m_smallIcon = nullptr;
-    HCURSOR m_cursor = nullptr;
-    int m_windowCount = 0;
-};
-
 namespace {
 
-std::vector<std::unique_ptr<WindowClass>> g_classes;
 std::vector<std::unique_ptr<WindowRecord>> g_windows;
-// Windows gives string classes atoms from 0xC000 up.
-ATOM g_nextClassAtom = 0xC000;
 uintptr_t g_nextWindowSerial = 1;
 int g_defaultPlacementCount = 0;
 
@@ -43,196 +28,9 @@ constexpr int kFrameExtentsWaitMs = 1000;
 constexpr int kMapWaitMs = 2000;
 constexpr int kConfigureWaitMs = 1000;
 
-// Motif window manager hints, the de-facto way to say which frame functions a window allows.
-constexpr unsigned long kMwmHintsFunctions = 1;
-constexpr unsigned long kMwmHintsDecorations = 2;
-constexpr unsigned long kMwmFuncResize = 2;
-constexpr unsigned long kMwmFuncMove = 4;
-constexpr unsigned long kMwmFuncMinimize = 8;
-constexpr unsigned long kMwmFuncMaximize = 16;
-constexpr unsigned long kMwmFuncClose = 32;
-constexpr unsigned long kMwmDecorBorder = 2;
-constexpr unsigned long kMwmDecorResizeHandle = 4;
-constexpr unsigned long kMwmDecorTitle = 8;
-constexpr unsigned long kMwmDecorMenu = 16;
-constexpr unsigned long kMwmDecorMinimize = 32;
-constexpr unsigned long kMwmDecorMaximize = 64;
-
-char LowerAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-// Class names compare as on Windows: without regard to case.
-bool SameClassName(const std::string& name, LPCSTR other) {
-    size_t i = 0;
-    for (; other[i] != '\0'; ++i) {
-        if (i >= name.size() || LowerAscii(name[i]) != LowerAscii(other[i])) {
-            return false;
-        }
-    }
-    return i == name.size();
-}
-
-HINSTANCE InstanceOrModule(HINSTANCE instance) {
-    return instance != nullptr ? instance : GetModuleHandleA(nullptr);
-}
-
-bool ClassMatchesName(const WindowClass& windowClass, LPCSTR className) {
-    if (IS_INTRESOURCE(className)) {
-        return windowClass.m_atom == static_cast<ATOM>(reinterpret_cast<uintptr_t>(className));
-    }
-    return SameClassName(windowClass.m_name, className);
-}
-
-size_t FindClassIndex(LPCSTR className, HINSTANCE instance) {
-    for (size_t i = 0; i < g_classes.size(); ++i) {
-        if (ClassMatchesName(*g_classes[i], className) && g_classes[i]->m_instance == InstanceOrModule(instance)) {
-            return i;
-        }
-    }
-    return g_classes.size();
-}
-
-// Creation takes the class of the given instance first and any class of that name after it.
-WindowClass* FindClassForCreation(LPCSTR className, HINSTANCE instance) {
-    if (className == nullptr) {
-        return nullptr;
-    }
-    size_t index = FindClassIndex(className, instance);
-    if (index < g_classes.size()) {
-        return g_classes[index].get();
-    }
-    for (const std::unique_ptr<WindowClass>& windowClass : g_classes) {
-        if (ClassMatchesName(*windowClass, className)) {
-            return windowClass.get();
-        }
-    }
-    return nullptr;
-}
-
-WindowClass* AddClass(LPCSTR name, HINSTANCE instance, WNDPROC procedure) {
-    std::unique_ptr<WindowClass> windowClass(new WindowClass);
-    windowClass->m_name = name;
-    windowClass->m_instance = InstanceOrModule(instance);
-    windowClass->m_atom = g_nextClassAtom;
-    windowClass->m_procedure = procedure;
-    g_nextClassAtom = g_nextClassAtom == 0xFFFF ? 0xC000 : static_cast<ATOM>(g_nextClassAtom + 1);
-    g_classes.push_back(std::move(windowClass));
-    return g_classes.back().get();
-}
-
 HWND NewWindowHandle() {
     // Small, even, never reused: a stale handle stays invalid, as it does on Windows.
     return reinterpret_cast<HWND>(static_cast<uintptr_t>(0x00010000u + 4u * g_nextWindowSerial++));
-}
-
-void SetStringProperties(Display* display, Window window, LPCSTR title, const std::string& className) {
-    const char* text = title != nullptr ? title : "";
-    XStoreName(display, window, text);
-    // _NET_WM_NAME is UTF-8; the title is 8-bit text, taken as Latin-1.
-    std::string utf8;
-    for (const char* c = text; *c != '\0'; ++c) {
-        unsigned char byte = static_cast<unsigned char>(*c);
-        if (byte < 0x80) {
-            utf8 += static_cast<char>(byte);
-        } else {
-            utf8 += static_cast<char>(0xC0 | (byte >> 6));
-            utf8 += static_cast<char>(0x80 | (byte & 0x3F));
-        }
-    }
-    const Atoms& atoms = GetAtoms();
-    XChangeProperty(display, window, atoms.netWmName, atoms.utf8String, 8, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(utf8.data()), static_cast<int>(utf8.size()));
-    XClassHint classHint;
-    std::string resourceName = className;
-    classHint.res_name = &resourceName[0];
-    classHint.res_class = &resourceName[0];
-    XSetClassHint(display, window, &classHint);
-}
-
-void SetSizeHints(Display* display, const WindowRecord& record) {
-    XSizeHints* hints = XAllocSizeHints();
-    if (hints == nullptr) {
-        return;
-    }
-    // The program placed the window itself; static gravity says the position is the client
-    // area's, so that the window manager builds the frame around it where it is.
-    hints->flags = USPosition | PPosition | PSize | PWinGravity;
-    hints->win_gravity = StaticGravity;
-    hints->width = record.m_clientWidth;
-    hints->height = record.m_clientHeight;
-    if (IsFixedSize(record.m_style)) {
-        hints->flags |= PMinSize | PMaxSize;
-        hints->min_width = hints->max_width = record.m_clientWidth;
-        hints->min_height = hints->max_height = record.m_clientHeight;
-    }
-    XSetWMNormalHints(display, record.m_xWindow, hints);
-    XFree(hints);
-}
-
-void SetMotifHints(Display* display, Window window, DWORD style) {
-    unsigned long functions = kMwmFuncMove;
-    unsigned long decorations = kMwmDecorBorder;
-    if ((style & WS_CAPTION) == WS_CAPTION) {
-        decorations |= kMwmDecorTitle;
-    }
-    if (style & WS_SYSMENU) {
-        functions |= kMwmFuncClose;
-        decorations |= kMwmDecorMenu;
-    }
-    if (style & WS_MINIMIZEBOX) {
-        functions |= kMwmFuncMinimize;
-        decorations |= kMwmDecorMinimize;
-    }
-    if (style & WS_MAXIMIZEBOX) {
-        functions |= kMwmFuncMaximize;
-        decorations |= kMwmDecorMaximize;
-    }
-    if (style & WS_THICKFRAME) {
-        functions |= kMwmFuncResize;
-        decorations |= kMwmDecorResizeHandle;
-    }
-    unsigned long hints[5] = {kMwmHintsFunctions | kMwmHintsDecorations, functions, decorations, 0, 0};
-    Atom motif = GetAtoms().motifWmHints;
-    XChangeProperty(display, window, motif, motif, 32, PropModeReplace, reinterpret_cast<unsigned char*>(hints), 5);
-}
-
-void SetManagerProperties(Display* display, const WindowRecord& record, const WindowRecord* owner) {
-    const Atoms& atoms = GetAtoms();
-    Atom protocols[1] = {atoms.wmDeleteWindow};
-    XSetWMProtocols(display, record.m_xWindow, protocols, 1);
-
-    XWMHints* wmHints = XAllocWMHints();
-    if (wmHints != nullptr) {
-        wmHints->flags = InputHint | StateHint;
-        wmHints->input = True;
-        wmHints->initial_state = NormalState;
-        XSetWMHints(display, record.m_xWindow, wmHints);
-        XFree(wmHints);
-    }
-    SetSizeHints(display, record);
-    SetMotifHints(display, record.m_xWindow, record.m_style);
-
-    unsigned long type = atoms.netWmWindowTypeNormal;
-    XChangeProperty(display, record.m_xWindow, atoms.netWmWindowType, XA_ATOM, 32, PropModeReplace,
-                    reinterpret_cast<unsigned char*>(&type), 1);
-    unsigned long pid = static_cast<unsigned long>(getpid());
-    XChangeProperty(display, record.m_xWindow, atoms.netWmPid, XA_CARDINAL, 32, PropModeReplace,
-                    reinterpret_cast<unsigned char*>(&pid), 1);
-
-    std::vector<unsigned long> icons;
-    AppendNetWmIcon(record.m_class->m_icon, &icons);
-    AppendNetWmIcon(record.m_class->m_smallIcon, &icons);
-    if (!icons.empty()) {
-        XChangeProperty(display, record.m_xWindow, atoms.netWmIcon, XA_CARDINAL, 32, PropModeReplace,
-                        reinterpret_cast<unsigned char*>(icons.data()), static_cast<int>(icons.size()));
-    }
-    if (record.m_class->m_cursor != nullptr) {
-        XDefineCursor(display, record.m_xWindow, GetXCursor(record.m_class->m_cursor));
-    }
-    if (owner != nullptr) {
-        XSetTransientForHint(display, record.m_xWindow, owner->m_xWindow);
-    }
 }
 
 bool FrameKnown(void* context) {
@@ -354,24 +152,30 @@ void ResolveDefaultPlacement(Display* display, int* x, int* y, int* width, int* 
     *height = std::max(*height, 1);
 }
 
-// A window that its procedure refused was never fully made: it gets WM_NCDESTROY alone, with
-// no WM_DESTROY, whichever of the creation messages refused it.
-void DiscardRefusedWindow(HWND window) {
+// The one tear-down of a window, for DestroyWindow and for a window that its procedure
+// refused. A refused window was never fully made: it gets WM_NCDESTROY alone, with no
+// WM_DESTROY, whichever of the creation messages refused it. The record outlives the
+// procedure's last messages; only this function erases it.
+void TearDownWindow(HWND window, bool wasCreated) {
+    FindWindowRecord(window)->m_destroying = true;
+    if (wasCreated) {
+        SendMessageA(window, WM_DESTROY, 0, 0);
+    }
     SendMessageA(window, WM_NCDESTROY, 0, 0);
     OnWindowDestroyed(window);
     WindowRecord* record = FindWindowRecord(window);
-    if (record != nullptr) {
-        ReleaseXWindow(GetDisplay(), *record);
-        DiscardWindowMessages(*record->m_queue, window);
-        EraseWindowRecord(window);
-    }
+    ReleaseXWindow(GetDisplay(), *record);
+    DiscardWindowMessages(*record->m_queue, window);
+    EraseWindowRecord(window);
 }
 
 // Sends the creation messages; false when the procedure refused the window, which is then gone.
 bool SendCreationMessages(HWND window, CREATESTRUCTA* create) {
     LPARAM parameter = reinterpret_cast<LPARAM>(create);
     if (SendMessageA(window, WM_NCCREATE, 0, parameter) == 0 || SendMessageA(window, WM_CREATE, 0, parameter) == -1) {
-        DiscardRefusedWindow(window);
+        if (FindWindowRecord(window) != nullptr) {
+            TearDownWindow(window, false);
+        }
         return false;
     }
     return true;
@@ -431,13 +235,6 @@ void ReadFrameExtents(WindowRecord& record) {
     }
 }
 
-bool RegisterLayerClass(LPCSTR className, WNDPROC procedure) {
-    if (FindClassIndex(className, nullptr) < g_classes.size()) {
-        return true;
-    }
-    return AddClass(className, nullptr, procedure) != nullptr;
-}
-
 void SetWindowInputEnabled(HWND window, bool enabled) {
     WindowRecord* record = FindWindowRecord(window);
     if (record != nullptr) {
@@ -476,8 +273,7 @@ HWND CreateWindowWithoutHooks(DWORD exStyle, LPCSTR className, LPCSTR windowName
         return nullptr;
     }
     created->m_handle = NewWindowHandle();
-    SetStringProperties(display, created->m_xWindow, windowName, windowClass->m_name);
-    SetManagerProperties(display, *created, owner);
+    SetWindowManagerHints(display, *created, windowName, owner);
     WindowRecord* record = created.get();
     g_windows.push_back(std::move(created));
     windowClass->m_windowCount += 1;
@@ -506,15 +302,7 @@ BOOL DestroyWindowWithoutHooks(HWND window) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }
-    record->m_destroying = true;
-    SendMessageA(window, WM_DESTROY, 0, 0);
-    SendMessageA(window, WM_NCDESTROY, 0, 0);
-    OnWindowDestroyed(window);
-    // The record outlives the procedure's messages; only this function erases it.
-    record = FindWindowRecord(window);
-    ReleaseXWindow(GetDisplay(), *record);
-    DiscardWindowMessages(*record->m_queue, window);
-    EraseWindowRecord(window);
+    TearDownWindow(window, true);
     return TRUE;
 }
 
@@ -588,49 +376,6 @@ BOOL MoveWindowWithoutHooks(HWND window, int x, int y, int width, int height) {
 
 using Platform::X11::FindWindowRecord;
 using Platform::X11::WindowRecord;
-
-ATOM RegisterClassExA(const WNDCLASSEXA* windowClass) {
-    if (Platform::CallFails("RegisterClassExA")) {
-        return 0;
-    }
-    if (windowClass == nullptr || windowClass->cbSize != sizeof(WNDCLASSEXA) || windowClass->lpszClassName == nullptr ||
-        IS_INTRESOURCE(windowClass->lpszClassName) || windowClass->lpfnWndProc == nullptr) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
-    }
-    if (Platform::X11::FindClassIndex(windowClass->lpszClassName, windowClass->hInstance) <
-        Platform::X11::g_classes.size()) {
-        SetLastError(ERROR_CLASS_ALREADY_EXISTS);
-        return 0;
-    }
-    Platform::X11::WindowClass* added =
-        Platform::X11::AddClass(windowClass->lpszClassName, windowClass->hInstance, windowClass->lpfnWndProc);
-    added->m_icon = windowClass->hIcon;
-    added->m_smallIcon = windowClass->hIconSm;
-    added->m_cursor = windowClass->hCursor;
-    return added->m_atom;
-}
-
-BOOL UnregisterClassA(LPCSTR className, HINSTANCE instance) {
-    if (Platform::CallFails("UnregisterClassA")) {
-        return FALSE;
-    }
-    if (className == nullptr) {
-        SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
-        return FALSE;
-    }
-    size_t index = Platform::X11::FindClassIndex(className, instance);
-    if (index >= Platform::X11::g_classes.size()) {
-        SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
-        return FALSE;
-    }
-    if (Platform::X11::g_classes[index]->m_windowCount > 0) {
-        SetLastError(ERROR_CLASS_HAS_WINDOWS);
-        return FALSE;
-    }
-    Platform::X11::g_classes.erase(Platform::X11::g_classes.begin() + static_cast<std::ptrdiff_t>(index));
-    return TRUE;
-}
 
 HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
                      int height, HWND parent, HMENU /*menu*/, HINSTANCE instance, LPVOID param) {
