@@ -32,10 +32,10 @@ const char* const UnopenedFilesReport =
 const char* const DataFilesOpened[] = {
     "data/pyramid.msh", "data/OpaqueDefault.material",     "data/Opaque.effect",
     "data/plane.msh",   "data/OpaqueDefault.material",     "data/Opaque.effect",
-    "data/sphere.msh",  "data/OpaqueRed.material",         "data/Opaque.effect",
-    "data/sphere.msh",  "data/OpaqueBlue.material",        "data/Opaque.effect",
-    "data/sphere.msh",  "data/TransparentGreen.material",  "data/Transparent.effect",
-    "data/sphere.msh",  "data/TransparentYellow.material", "data/Transparent.effect",
+    "data/sphere.msh",  "data/OpaqueRed.material",         "data/OpaqueSphere.effect",
+    "data/sphere.msh",  "data/OpaqueBlue.material",        "data/OpaqueSphere.effect",
+    "data/sphere.msh",  "data/TransparentGreen.material",  "data/TransparentSphere.effect",
+    "data/sphere.msh",  "data/TransparentYellow.material", "data/TransparentSphere.effect",
 };
 
 // The report that names the one data file that could not be opened: the n-th opened.
