@@ -300,7 +300,8 @@ SHORT GetAsyncKeyState(int virtualKey) {
     }
     const char* keymap = CurrentKeymap(display);
     for (int i = 0; i < keycodes->count; ++i) {
-        if (Platform::X11::KeycodeIsDown(keymap, keycodes->codes[i]) && KeysymCountsNow(display, keycodes->keysyms[i])) {
+        if (Platform::X11::KeycodeIsDown(keymap, keycodes->codes[i]) &&
+            KeysymCountsNow(display, keycodes->keysyms[i])) {
             return static_cast<SHORT>(0x8000);
         }
     }
