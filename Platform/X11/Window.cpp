@@ -24,9 +24,9 @@ int g_defaultPlacementCount = 0;
 
 // How long to wait for the window manager and the server; they answer in milliseconds, and
 // without an answer the layer goes on with what it knows.
-constexpr int kFrameExtentsWaitMs = 1000;
-constexpr int kMapWaitMs = 2000;
-constexpr int kConfigureWaitMs = 1000;
+constexpr int FrameExtentsWaitMs = 1000;
+constexpr int MapWaitMs = 2000;
+constexpr int ConfigureWaitMs = 1000;
 
 HWND NewWindowHandle() {
     // Small, even, never reused: a stale handle stays invalid, as it does on Windows.
@@ -34,7 +34,7 @@ HWND NewWindowHandle() {
 }
 
 bool FrameKnown(void* context) {
-    return static_cast<WindowRecord*>(context)->m_frameKnown;
+    return static_cast<WindowRecord*>(context)->frameKnown;
 }
 
 // Asks the window manager for the frame it will draw, before the window is mapped, so that
@@ -46,13 +46,13 @@ void RequestFrameExtents(Display* display, WindowRecord& record) {
     }
     XEvent request = {};
     request.xclient.type = ClientMessage;
-    request.xclient.window = record.m_xWindow;
+    request.xclient.window = record.xWindow;
     request.xclient.message_type = atoms.netRequestFrameExtents;
     request.xclient.format = 32;
     XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
                &request);
     XFlush(display);
-    ProcessXEventsUntil(FrameKnown, &record, kFrameExtentsWaitMs);
+    ProcessXEventsUntil(FrameKnown, &record, FrameExtentsWaitMs);
 }
 
 struct RequestedSize {
@@ -63,30 +63,29 @@ struct RequestedSize {
 
 bool ServerHasSize(void* context) {
     RequestedSize* requested = static_cast<RequestedSize*>(context);
-    return requested->record->m_serverWidth == requested->width &&
-           requested->record->m_serverHeight == requested->height;
+    return requested->record->serverWidth == requested->width && requested->record->serverHeight == requested->height;
 }
 
 bool WindowIsMapped(void* context) {
-    return static_cast<WindowRecord*>(context)->m_mapped;
+    return static_cast<WindowRecord*>(context)->mapped;
 }
 
 bool WindowIsUnmapped(void* context) {
-    return !static_cast<WindowRecord*>(context)->m_mapped;
+    return !static_cast<WindowRecord*>(context)->mapped;
 }
 
 void ReleaseXWindow(Display* display, WindowRecord& record) {
-    if (!record.m_goneFromServer) {
-        XDestroyWindow(display, record.m_xWindow);
+    if (!record.goneFromServer) {
+        XDestroyWindow(display, record.xWindow);
     }
-    XFreeColormap(display, record.m_colormap);
+    XFreeColormap(display, record.colormap);
     XFlush(display);
 }
 
 void EraseWindowRecord(HWND window) {
     for (size_t i = 0; i < g_windows.size(); ++i) {
-        if (g_windows[i]->m_handle == window) {
-            g_windows[i]->m_class->m_windowCount -= 1;
+        if (g_windows[i]->handle == window) {
+            g_windows[i]->windowClass->windowCount -= 1;
             g_windows.erase(g_windows.begin() + static_cast<std::ptrdiff_t>(i));
             return;
         }
@@ -108,29 +107,29 @@ bool CreateXWindow(Display* display, WindowRecord& record, int x, int y) {
     // An error left by an earlier request (one on a window that another program destroyed,
     // say) is not this creation's.
     XErrorTrap trap;
-    record.m_colormap = XCreateColormap(display, root, visual, AllocNone);
+    record.colormap = XCreateColormap(display, root, visual, AllocNone);
     XSetWindowAttributes attributes = {};
-    attributes.colormap = record.m_colormap;
+    attributes.colormap = record.colormap;
     attributes.background_pixel = BlackPixel(display, screen);
     attributes.border_pixel = 0;
     attributes.event_mask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask | ExposureMask |
                             StructureNotifyMask | PropertyChangeMask | FocusChangeMask;
-    record.m_xWindow = XCreateWindow(display, root, x, y, static_cast<unsigned>(record.m_clientWidth),
-                                     static_cast<unsigned>(record.m_clientHeight), 0, depth, InputOutput, visual,
-                                     CWColormap | CWBackPixel | CWBorderPixel | CWEventMask, &attributes);
+    record.xWindow = XCreateWindow(display, root, x, y, static_cast<unsigned>(record.clientWidth),
+                                   static_cast<unsigned>(record.clientHeight), 0, depth, InputOutput, visual,
+                                   CWColormap | CWBackPixel | CWBorderPixel | CWEventMask, &attributes);
     const int xError = trap.Release();
-    if (xError != Success || record.m_xWindow == 0) {
-        if (record.m_xWindow != 0) {
-            XDestroyWindow(display, record.m_xWindow);
+    if (xError != Success || record.xWindow == 0) {
+        if (record.xWindow != 0) {
+            XDestroyWindow(display, record.xWindow);
         }
-        XFreeColormap(display, record.m_colormap);
+        XFreeColormap(display, record.colormap);
         // What is left of a failed creation may fail to go as well.
         DropXErrors();
         SetLastError(ErrorFromXError(xError != Success ? xError : BadAlloc));
         return false;
     }
-    record.m_serverWidth = record.m_clientWidth;
-    record.m_serverHeight = record.m_clientHeight;
+    record.serverWidth = record.clientWidth;
+    record.serverHeight = record.clientHeight;
     return true;
 }
 
@@ -157,7 +156,7 @@ void ResolveDefaultPlacement(Display* display, int* x, int* y, int* width, int* 
 // WM_DESTROY, whichever of the creation messages refused it. The record outlives the
 // procedure's last messages; only this function erases it.
 void TearDownWindow(HWND window, bool wasCreated) {
-    FindWindowRecord(window)->m_destroying = true;
+    FindWindowRecord(window)->destroying = true;
     if (wasCreated) {
         SendMessageA(window, WM_DESTROY, 0, 0);
     }
@@ -165,7 +164,7 @@ void TearDownWindow(HWND window, bool wasCreated) {
     OnWindowDestroyed(window);
     WindowRecord* record = FindWindowRecord(window);
     ReleaseXWindow(GetDisplay(), *record);
-    DiscardWindowMessages(*record->m_queue, window);
+    DiscardWindowMessages(*record->queue, window);
     EraseWindowRecord(window);
 }
 
@@ -192,7 +191,7 @@ WindowRecord* FindWindowRecord(HWND window) {
         return nullptr;
     }
     for (const std::unique_ptr<WindowRecord>& record : g_windows) {
-        if (record->m_handle == window) {
+        if (record->handle == window) {
             return record.get();
         }
     }
@@ -201,7 +200,7 @@ WindowRecord* FindWindowRecord(HWND window) {
 
 WindowRecord* FindWindowRecordByXWindow(Window xWindow) {
     for (const std::unique_ptr<WindowRecord>& record : g_windows) {
-        if (record->m_xWindow == xWindow) {
+        if (record->xWindow == xWindow) {
             return record.get();
         }
     }
@@ -210,7 +209,7 @@ WindowRecord* FindWindowRecordByXWindow(Window xWindow) {
 
 Window GetXWindow(HWND window) {
     WindowRecord* record = FindWindowRecord(window);
-    return record != nullptr ? record->m_xWindow : 0;
+    return record != nullptr ? record->xWindow : 0;
 }
 
 void ReadFrameExtents(WindowRecord& record) {
@@ -220,15 +219,15 @@ void ReadFrameExtents(WindowRecord& record) {
     unsigned long count = 0;
     unsigned long remaining = 0;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, record.m_xWindow, GetAtoms().netFrameExtents, 0, 4, False, XA_CARDINAL, &type,
+    if (XGetWindowProperty(display, record.xWindow, GetAtoms().netFrameExtents, 0, 4, False, XA_CARDINAL, &type,
                            &format, &count, &remaining, &data) == Success &&
         data != nullptr && format == 32 && count == 4) {
         const unsigned long* extents = reinterpret_cast<unsigned long*>(data);
-        record.m_frame.left = static_cast<int>(extents[0]);
-        record.m_frame.right = static_cast<int>(extents[1]);
-        record.m_frame.top = static_cast<int>(extents[2]);
-        record.m_frame.bottom = static_cast<int>(extents[3]);
-        record.m_frameKnown = true;
+        record.frame.left = static_cast<int>(extents[0]);
+        record.frame.right = static_cast<int>(extents[1]);
+        record.frame.top = static_cast<int>(extents[2]);
+        record.frame.bottom = static_cast<int>(extents[3]);
+        record.frameKnown = true;
     }
     if (data != nullptr) {
         XFree(data);
@@ -238,7 +237,7 @@ void ReadFrameExtents(WindowRecord& record) {
 void SetWindowInputEnabled(HWND window, bool enabled) {
     WindowRecord* record = FindWindowRecord(window);
     if (record != nullptr) {
-        record->m_disableCount += enabled ? -1 : 1;
+        record->disableCount += enabled ? -1 : 1;
     }
 }
 
@@ -262,25 +261,25 @@ HWND CreateWindowWithoutHooks(DWORD exStyle, LPCSTR className, LPCSTR windowName
     ResolveDefaultPlacement(display, &x, &y, &width, &height);
 
     std::unique_ptr<WindowRecord> created(new WindowRecord);
-    created->m_class = windowClass;
-    created->m_procedure = windowClass->m_procedure;
-    created->m_style = style & ~static_cast<DWORD>(WS_VISIBLE);
-    created->m_exStyle = exStyle;
-    created->m_clientWidth = width;  // until the frame is known
-    created->m_clientHeight = height;
-    created->m_queue = &GetThreadQueue();
+    created->windowClass = windowClass;
+    created->procedure = windowClass->procedure;
+    created->style = style & ~static_cast<DWORD>(WS_VISIBLE);
+    created->exStyle = exStyle;
+    created->clientWidth = width;  // until the frame is known
+    created->clientHeight = height;
+    created->queue = &GetThreadQueue();
     if (!CreateXWindow(display, *created, x, y)) {
         return nullptr;
     }
-    created->m_handle = NewWindowHandle();
+    created->handle = NewWindowHandle();
     SetWindowManagerHints(display, *created, windowName, owner);
     WindowRecord* record = created.get();
     g_windows.push_back(std::move(created));
-    windowClass->m_windowCount += 1;
-    HWND window = record->m_handle;
+    windowClass->windowCount += 1;
+    HWND window = record->handle;
 
     RequestFrameExtents(display, *record);
-    FrameExtents frame = record->m_frame;
+    FrameExtents frame = record->frame;
     if (frame.left != 0 || frame.right != 0 || frame.top != 0 || frame.bottom != 0) {
         MoveWindowWithoutHooks(window, x, y, width, height);
     }
@@ -298,7 +297,7 @@ HWND CreateWindowWithoutHooks(DWORD exStyle, LPCSTR className, LPCSTR windowName
 
 BOOL DestroyWindowWithoutHooks(HWND window) {
     WindowRecord* record = FindWindowRecord(window);
-    if (record == nullptr || record->m_destroying) {
+    if (record == nullptr || record->destroying) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }
@@ -308,9 +307,9 @@ BOOL DestroyWindowWithoutHooks(HWND window) {
 
 void DestroyWindowsGoneFromServer() {
     for (size_t i = 0; i < g_windows.size();) {
-        if (g_windows[i]->m_goneFromServer && !g_windows[i]->m_destroying) {
+        if (g_windows[i]->goneFromServer && !g_windows[i]->destroying) {
             // The procedure may destroy other windows: look again from the start.
-            DestroyWindowWithoutHooks(g_windows[i]->m_handle);
+            DestroyWindowWithoutHooks(g_windows[i]->handle);
             i = 0;
         } else {
             ++i;
@@ -332,16 +331,16 @@ BOOL GetWindowRectWithoutHooks(HWND window, RECT* rect) {
     int clientX = 0;
     int clientY = 0;
     Window child = 0;
-    if (!XTranslateCoordinates(display, record->m_xWindow, DefaultRootWindow(display), 0, 0, &clientX, &clientY,
+    if (!XTranslateCoordinates(display, record->xWindow, DefaultRootWindow(display), 0, 0, &clientX, &clientY,
                                &child)) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }
-    const FrameExtents& frame = record->m_frame;
+    const FrameExtents& frame = record->frame;
     rect->left = clientX - frame.left;
     rect->top = clientY - frame.top;
-    rect->right = clientX + record->m_clientWidth + frame.right;
-    rect->bottom = clientY + record->m_clientHeight + frame.bottom;
+    rect->right = clientX + record->clientWidth + frame.right;
+    rect->bottom = clientY + record->clientHeight + frame.bottom;
     return TRUE;
 }
 
@@ -352,21 +351,21 @@ BOOL MoveWindowWithoutHooks(HWND window, int x, int y, int width, int height) {
         return FALSE;
     }
     Display* display = GetDisplay();
-    const FrameExtents& frame = record->m_frame;
+    const FrameExtents& frame = record->frame;
     int clientWidth = std::max(width - frame.left - frame.right, 1);
     int clientHeight = std::max(height - frame.top - frame.bottom, 1);
-    record->m_clientWidth = clientWidth;
-    record->m_clientHeight = clientHeight;
+    record->clientWidth = clientWidth;
+    record->clientHeight = clientHeight;
     // A fixed-size window's hints move first, or the window manager would refuse the new size.
     SetSizeHints(display, *record);
-    XMoveResizeWindow(display, record->m_xWindow, x + frame.left, y + frame.top, static_cast<unsigned>(clientWidth),
+    XMoveResizeWindow(display, record->xWindow, x + frame.left, y + frame.top, static_cast<unsigned>(clientWidth),
                       static_cast<unsigned>(clientHeight));
     XFlush(display);
     // Windows resizes at once: wait for the server (and the window manager) to confirm.
     RequestedSize requested = {record, clientWidth, clientHeight};
-    if (!ProcessXEventsUntil(ServerHasSize, &requested, kConfigureWaitMs)) {
-        record->m_clientWidth = record->m_serverWidth;
-        record->m_clientHeight = record->m_serverHeight;
+    if (!ProcessXEventsUntil(ServerHasSize, &requested, ConfigureWaitMs)) {
+        record->clientWidth = record->serverWidth;
+        record->clientHeight = record->serverHeight;
     }
     return TRUE;
 }
@@ -417,8 +416,8 @@ BOOL GetClientRect(HWND window, LPRECT rect) {
     }
     rect->left = 0;
     rect->top = 0;
-    rect->right = record->m_clientWidth;
-    rect->bottom = record->m_clientHeight;
+    rect->right = record->clientWidth;
+    rect->bottom = record->clientHeight;
     return TRUE;
 }
 
@@ -438,13 +437,13 @@ BOOL ShowWindow(HWND window, int showCommand) {
         return FALSE;
     }
     Display* display = Platform::X11::GetDisplay();
-    bool wasVisible = (record->m_style & WS_VISIBLE) != 0;
+    bool wasVisible = (record->style & WS_VISIBLE) != 0;
     if (showCommand == SW_HIDE) {
         if (wasVisible) {
-            record->m_style &= ~static_cast<DWORD>(WS_VISIBLE);
-            XWithdrawWindow(display, record->m_xWindow, DefaultScreen(display));
+            record->style &= ~static_cast<DWORD>(WS_VISIBLE);
+            XWithdrawWindow(display, record->xWindow, DefaultScreen(display));
             XFlush(display);
-            Platform::X11::ProcessXEventsUntil(Platform::X11::WindowIsUnmapped, record, Platform::X11::kMapWaitMs);
+            Platform::X11::ProcessXEventsUntil(Platform::X11::WindowIsUnmapped, record, Platform::X11::MapWaitMs);
         }
         return wasVisible ? TRUE : FALSE;
     }
@@ -453,14 +452,13 @@ BOOL ShowWindow(HWND window, int showCommand) {
         return TRUE;
     }
     if (!wasVisible) {
-        record->m_style |= WS_VISIBLE;
-        XMapRaised(display, record->m_xWindow);
+        record->style |= WS_VISIBLE;
+        XMapRaised(display, record->xWindow);
         XFlush(display);
-        Platform::X11::ProcessXEventsUntil(Platform::X11::WindowIsMapped, record, Platform::X11::kMapWaitMs);
-        if (!record->m_frameKnown && Platform::X11::HasWindowManager()) {
+        Platform::X11::ProcessXEventsUntil(Platform::X11::WindowIsMapped, record, Platform::X11::MapWaitMs);
+        if (!record->frameKnown && Platform::X11::HasWindowManager()) {
             // A window manager that does not answer frame requests sets the extents on mapping.
-            Platform::X11::ProcessXEventsUntil(Platform::X11::FrameKnown, record,
-                                               Platform::X11::kFrameExtentsWaitMs);
+            Platform::X11::ProcessXEventsUntil(Platform::X11::FrameKnown, record, Platform::X11::FrameExtentsWaitMs);
         }
     }
     if (showCommand == SW_MINIMIZE) {

@@ -33,14 +33,14 @@ bool SameClassName(const std::string& name, LPCSTR other) {
 
 bool ClassMatchesName(const WindowClass& windowClass, LPCSTR className) {
     if (IS_INTRESOURCE(className)) {
-        return windowClass.m_atom == static_cast<ATOM>(reinterpret_cast<uintptr_t>(className));
+        return windowClass.atom == static_cast<ATOM>(reinterpret_cast<uintptr_t>(className));
     }
-    return SameClassName(windowClass.m_name, className);
+    return SameClassName(windowClass.name, className);
 }
 
 size_t FindClassIndex(LPCSTR className, HINSTANCE instance) {
     for (size_t i = 0; i < g_classes.size(); ++i) {
-        if (ClassMatchesName(*g_classes[i], className) && g_classes[i]->m_instance == InstanceOrModule(instance)) {
+        if (ClassMatchesName(*g_classes[i], className) && g_classes[i]->instance == InstanceOrModule(instance)) {
             return i;
         }
     }
@@ -49,10 +49,10 @@ size_t FindClassIndex(LPCSTR className, HINSTANCE instance) {
 
 WindowClass* AddClass(LPCSTR name, HINSTANCE instance, WNDPROC procedure) {
     std::unique_ptr<WindowClass> windowClass(new WindowClass);
-    windowClass->m_name = name;
-    windowClass->m_instance = InstanceOrModule(instance);
-    windowClass->m_atom = g_nextClassAtom;
-    windowClass->m_procedure = procedure;
+    windowClass->name = name;
+    windowClass->instance = InstanceOrModule(instance);
+    windowClass->atom = g_nextClassAtom;
+    windowClass->procedure = procedure;
     g_nextClassAtom = g_nextClassAtom == 0xFFFF ? 0xC000 : static_cast<ATOM>(g_nextClassAtom + 1);
     g_classes.push_back(std::move(windowClass));
     return g_classes.back().get();
@@ -110,10 +110,10 @@ ATOM RegisterClassExA(const WNDCLASSEXA* windowClass) {
         return 0;
     }
     WindowClass* added = AddClass(windowClass->lpszClassName, windowClass->hInstance, windowClass->lpfnWndProc);
-    added->m_icon = windowClass->hIcon;
-    added->m_smallIcon = windowClass->hIconSm;
-    added->m_cursor = windowClass->hCursor;
-    return added->m_atom;
+    added->icon = windowClass->hIcon;
+    added->smallIcon = windowClass->hIconSm;
+    added->cursor = windowClass->hCursor;
+    return added->atom;
 }
 
 BOOL UnregisterClassA(LPCSTR className, HINSTANCE instance) {
@@ -129,7 +129,7 @@ BOOL UnregisterClassA(LPCSTR className, HINSTANCE instance) {
         SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
         return FALSE;
     }
-    if (g_classes[index]->m_windowCount > 0) {
+    if (g_classes[index]->windowCount > 0) {
         SetLastError(ERROR_CLASS_HAS_WINDOWS);
         return FALSE;
     }

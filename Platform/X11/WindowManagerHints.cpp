@@ -14,19 +14,19 @@ namespace X11 {
 namespace {
 
 // Motif window manager hints, the de-facto way to say which frame functions a window allows.
-constexpr unsigned long kMwmHintsFunctions = 1;
-constexpr unsigned long kMwmHintsDecorations = 2;
-constexpr unsigned long kMwmFuncResize = 2;
-constexpr unsigned long kMwmFuncMove = 4;
-constexpr unsigned long kMwmFuncMinimize = 8;
-constexpr unsigned long kMwmFuncMaximize = 16;
-constexpr unsigned long kMwmFuncClose = 32;
-constexpr unsigned long kMwmDecorBorder = 2;
-constexpr unsigned long kMwmDecorResizeHandle = 4;
-constexpr unsigned long kMwmDecorTitle = 8;
-constexpr unsigned long kMwmDecorMenu = 16;
-constexpr unsigned long kMwmDecorMinimize = 32;
-constexpr unsigned long kMwmDecorMaximize = 64;
+constexpr unsigned long MwmHintsFunctions = 1;
+constexpr unsigned long MwmHintsDecorations = 2;
+constexpr unsigned long MwmFuncResize = 2;
+constexpr unsigned long MwmFuncMove = 4;
+constexpr unsigned long MwmFuncMinimize = 8;
+constexpr unsigned long MwmFuncMaximize = 16;
+constexpr unsigned long MwmFuncClose = 32;
+constexpr unsigned long MwmDecorBorder = 2;
+constexpr unsigned long MwmDecorResizeHandle = 4;
+constexpr unsigned long MwmDecorTitle = 8;
+constexpr unsigned long MwmDecorMenu = 16;
+constexpr unsigned long MwmDecorMinimize = 32;
+constexpr unsigned long MwmDecorMaximize = 64;
 
 void SetStringProperties(Display* display, Window window, LPCSTR title, const std::string& className) {
     const char* text = title != nullptr ? title : "";
@@ -53,28 +53,28 @@ void SetStringProperties(Display* display, Window window, LPCSTR title, const st
 }
 
 void SetMotifHints(Display* display, Window window, DWORD style) {
-    unsigned long functions = kMwmFuncMove;
-    unsigned long decorations = kMwmDecorBorder;
+    unsigned long functions = MwmFuncMove;
+    unsigned long decorations = MwmDecorBorder;
     if ((style & WS_CAPTION) == WS_CAPTION) {
-        decorations |= kMwmDecorTitle;
+        decorations |= MwmDecorTitle;
     }
     if (style & WS_SYSMENU) {
-        functions |= kMwmFuncClose;
-        decorations |= kMwmDecorMenu;
+        functions |= MwmFuncClose;
+        decorations |= MwmDecorMenu;
     }
     if (style & WS_MINIMIZEBOX) {
-        functions |= kMwmFuncMinimize;
-        decorations |= kMwmDecorMinimize;
+        functions |= MwmFuncMinimize;
+        decorations |= MwmDecorMinimize;
     }
     if (style & WS_MAXIMIZEBOX) {
-        functions |= kMwmFuncMaximize;
-        decorations |= kMwmDecorMaximize;
+        functions |= MwmFuncMaximize;
+        decorations |= MwmDecorMaximize;
     }
     if (style & WS_THICKFRAME) {
-        functions |= kMwmFuncResize;
-        decorations |= kMwmDecorResizeHandle;
+        functions |= MwmFuncResize;
+        decorations |= MwmDecorResizeHandle;
     }
-    unsigned long hints[5] = {kMwmHintsFunctions | kMwmHintsDecorations, functions, decorations, 0, 0};
+    unsigned long hints[5] = {MwmHintsFunctions | MwmHintsDecorations, functions, decorations, 0, 0};
     Atom motif = GetAtoms().motifWmHints;
     XChangeProperty(display, window, motif, motif, 32, PropModeReplace, reinterpret_cast<unsigned char*>(hints), 5);
 }
@@ -90,53 +90,53 @@ void SetSizeHints(Display* display, const WindowRecord& record) {
     // area's, so that the window manager builds the frame around it where it is.
     hints->flags = USPosition | PPosition | PSize | PWinGravity;
     hints->win_gravity = StaticGravity;
-    hints->width = record.m_clientWidth;
-    hints->height = record.m_clientHeight;
-    if (IsFixedSize(record.m_style)) {
+    hints->width = record.clientWidth;
+    hints->height = record.clientHeight;
+    if (IsFixedSize(record.style)) {
         hints->flags |= PMinSize | PMaxSize;
-        hints->min_width = hints->max_width = record.m_clientWidth;
-        hints->min_height = hints->max_height = record.m_clientHeight;
+        hints->min_width = hints->max_width = record.clientWidth;
+        hints->min_height = hints->max_height = record.clientHeight;
     }
-    XSetWMNormalHints(display, record.m_xWindow, hints);
+    XSetWMNormalHints(display, record.xWindow, hints);
     XFree(hints);
 }
 
 void SetWindowManagerHints(Display* display, const WindowRecord& record, LPCSTR title, const WindowRecord* owner) {
-    SetStringProperties(display, record.m_xWindow, title, record.m_class->m_name);
+    SetStringProperties(display, record.xWindow, title, record.windowClass->name);
     const Atoms& atoms = GetAtoms();
     Atom protocols[1] = {atoms.wmDeleteWindow};
-    XSetWMProtocols(display, record.m_xWindow, protocols, 1);
+    XSetWMProtocols(display, record.xWindow, protocols, 1);
 
     XWMHints* wmHints = XAllocWMHints();
     if (wmHints != nullptr) {
         wmHints->flags = InputHint | StateHint;
         wmHints->input = True;
         wmHints->initial_state = NormalState;
-        XSetWMHints(display, record.m_xWindow, wmHints);
+        XSetWMHints(display, record.xWindow, wmHints);
         XFree(wmHints);
     }
     SetSizeHints(display, record);
-    SetMotifHints(display, record.m_xWindow, record.m_style);
+    SetMotifHints(display, record.xWindow, record.style);
 
     unsigned long type = atoms.netWmWindowTypeNormal;
-    XChangeProperty(display, record.m_xWindow, atoms.netWmWindowType, XA_ATOM, 32, PropModeReplace,
+    XChangeProperty(display, record.xWindow, atoms.netWmWindowType, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(&type), 1);
     unsigned long pid = static_cast<unsigned long>(getpid());
-    XChangeProperty(display, record.m_xWindow, atoms.netWmPid, XA_CARDINAL, 32, PropModeReplace,
+    XChangeProperty(display, record.xWindow, atoms.netWmPid, XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(&pid), 1);
 
     std::vector<unsigned long> icons;
-    AppendNetWmIcon(record.m_class->m_icon, &icons);
-    AppendNetWmIcon(record.m_class->m_smallIcon, &icons);
+    AppendNetWmIcon(record.windowClass->icon, &icons);
+    AppendNetWmIcon(record.windowClass->smallIcon, &icons);
     if (!icons.empty()) {
-        XChangeProperty(display, record.m_xWindow, atoms.netWmIcon, XA_CARDINAL, 32, PropModeReplace,
+        XChangeProperty(display, record.xWindow, atoms.netWmIcon, XA_CARDINAL, 32, PropModeReplace,
                         reinterpret_cast<unsigned char*>(icons.data()), static_cast<int>(icons.size()));
     }
-    if (record.m_class->m_cursor != nullptr) {
-        XDefineCursor(display, record.m_xWindow, GetXCursor(record.m_class->m_cursor));
+    if (record.windowClass->cursor != nullptr) {
+        XDefineCursor(display, record.xWindow, GetXCursor(record.windowClass->cursor));
     }
     if (owner != nullptr) {
-        XSetTransientForHint(display, record.m_xWindow, owner->m_xWindow);
+        XSetTransientForHint(display, record.xWindow, owner->xWindow);
     }
 }
 
