@@ -252,9 +252,17 @@ write_analysis() {
     peer_programs=$(value_of programs-built "$RESULTS/startup-peer.txt" | cut -d. -f1)
     echo "What limits the figures in this run:"
     echo
+    local fastest_game slowest_peer spread
+    fastest_game=$(for file in "$RESULTS"/frame-game-*.txt; do value_of fps "$file"; done | sort -g | tail -n 1)
+    slowest_peer=$(for file in "$RESULTS"/frame-peer-*.txt; do value_of fps "$file"; done | sort -g | head -n 1)
+    if awk "BEGIN {exit !($fastest_game < $slowest_peer)}"; then
+        spread="the game's fastest run is slower than the peer's slowest, so the difference is not the machine's"
+    else
+        spread="the runs overlap: on this machine the spread of one program is as large as the difference"
+    fi
     echo "- **Frame rate.** The game drew $(range_of fps "$RESULTS"/frame-game-*.txt) fps over the runs and the peer"
-    echo "  $(range_of fps "$RESULTS"/frame-peer-*.txt) fps: on a shared machine the spread of one program is larger than the"
-    echo "  difference between the two. Counted, which the load does not change, the game's frame takes $extra"
+    echo "  $(range_of fps "$RESULTS"/frame-peer-*.txt) fps: $spread."
+    echo "  Counted, which the load does not change, the game's frame takes $extra"
     echo "  instructions more than the peer's ($(calc "$FRAME_INSTRUCTIONS / $PEER_FRAME_INSTRUCTIONS")). Of those, $design are what the design's one program per"
     echo "  material costs in Mesa ($programs programs against the peer's $peer_programs: the driver switches and validates a program at"
     echo "  every draw, and copies its constants): the peer loading as the game does (\`--unshared\`) takes"
