@@ -4,7 +4,6 @@
 #include "Graphics/GraphicsDevice.h"
 #include "Support/CurrentContext.h"
 
-
 namespace {
 
 HINSTANCE g_benchmarkInstance = nullptr;
