@@ -157,6 +157,15 @@ void BuildDemoScene(DemoScene& scene) {
     ReportUnopenedDataFiles();
 }
 
+void ReleaseDemoScene(DemoScene& scene) {
+    for (std::unique_ptr<GameObject>& object : scene.objects) {
+        object->ReleaseRenderable();
+        object.reset();
+    }
+    scene.drawList.clear();
+    scene.objects.clear();
+}
+
 void UpdateDemoScene(DemoScene& scene) {
     Directions directions;
     const float seconds = std::min(FrameTimer::GetSecondsElapsedThisFrame(), MaxSecondsOfMotionPerFrame);

@@ -30,5 +30,7 @@ struct DemoScene {
 };
 
 void BuildDemoScene(DemoScene& scene);
+// Releases every Renderable, then empties the lists; the graphics device must still be up.
+void ReleaseDemoScene(DemoScene& scene);
 // Reads the keys and moves and turns the pyramid and moves the camera; once per frame.
 void UpdateDemoScene(DemoScene& scene);

@@ -30,22 +30,13 @@ MSG RunMainLoop(DemoScene& scene) {
     return message;
 }
 
-void ReleaseScene(DemoScene& scene) {
-    for (std::unique_ptr<GameObject>& object : scene.objects) {
-        object->ReleaseRenderable();
-        object.reset();
-    }
-    scene.drawList.clear();
-    scene.objects.clear();
-}
-
 // The scene lives only inside this function: every GPU object is gone before the
 // graphics device goes down.
 MSG RunScene() {
     DemoScene scene;
     BuildDemoScene(scene);
     const MSG quitMessage = RunMainLoop(scene);
-    ReleaseScene(scene);
+    ReleaseDemoScene(scene);
     return quitMessage;
 }
 

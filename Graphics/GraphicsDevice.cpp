@@ -1,6 +1,6 @@
 #include "Graphics/GraphicsDevice.h"
 
-#include "Application/MainWindow.h"
+#include "Application/MainWindow.h"  // upward: g_mainWindow, the window the device draws on
 #include "Diagnostics/ErrorReporting.h"
 #include "Graphics/OpenGlExtensions.h"
 
@@ -9,9 +9,8 @@
 
 namespace {
 
-HWND g_window = nullptr;
-HDC g_deviceContext = nullptr;
-HGLRC g_renderingContext = nullptr;
+// Everything the device holds; ShutDownGraphics resets it, whatever was acquired.
+GraphicsDeviceHandles g_device = {};
 
 static_assert(sizeof(PIXELFORMATDESCRIPTOR) == 40, "the descriptor's size is fixed by the system");
 
@@ -41,7 +40,9 @@ void SetDefaultRenderState() {
 }  // namespace
 
 bool InitializeGraphics() {
-    g_window = g_mainWindow;
+    // The one upward dependency of Graphics/: the device draws on the application's main
+    // window, which Application/ creates before it and destroys after it.
+    g_device.window = g_mainWindow;
     if (!CreateRenderingContext()) {
         ShutDownGraphics();
         return false;
@@ -58,27 +59,27 @@ bool InitializeGraphics() {
 
 // Leaves whatever it acquired in the handles: ShutDownGraphics releases it.
 bool CreateRenderingContext() {
-    g_deviceContext = GetDC(g_window);
-    if (g_deviceContext == nullptr) {
+    g_device.deviceContext = GetDC(g_device.window);
+    if (g_device.deviceContext == nullptr) {
         ReportError("Windows failed to get the device context");
         return false;
     }
     const PIXELFORMATDESCRIPTOR descriptor = BuildPixelFormatDescriptor();
-    const int pixelFormat = ChoosePixelFormat(g_deviceContext, &descriptor);
+    const int pixelFormat = ChoosePixelFormat(g_device.deviceContext, &descriptor);
     if (pixelFormat == 0) {
         ReportWindowsError("Windows couldn't choose the closest pixel format: ");
         return false;
     }
-    if (!SetPixelFormat(g_deviceContext, pixelFormat, &descriptor)) {
+    if (!SetPixelFormat(g_device.deviceContext, pixelFormat, &descriptor)) {
         ReportWindowsError("Windows couldn't set the desired pixel format: ");
         return false;
     }
-    g_renderingContext = wglCreateContext(g_deviceContext);
-    if (g_renderingContext == nullptr) {
+    g_device.renderingContext = wglCreateContext(g_device.deviceContext);
+    if (g_device.renderingContext == nullptr) {
         ReportWindowsError("Windows failed to create an OpenGL rendering context: ");
         return false;
     }
-    if (!wglMakeCurrent(g_deviceContext, g_renderingContext)) {
+    if (!wglMakeCurrent(g_device.deviceContext, g_device.renderingContext)) {
         ReportWindowsError("Windows failed to set the current OpenGL rendering context: ");
         return false;
     }
@@ -98,28 +99,26 @@ void ClearFrame() {
 }
 
 void PresentFrame() {
-    SwapBuffers(g_deviceContext);
+    SwapBuffers(g_device.deviceContext);
 }
 
 bool ShutDownGraphics() {
-    if (g_renderingContext != nullptr) {
+    if (g_device.renderingContext != nullptr) {
         // A context that is still current must not be deleted.
-        if (!wglMakeCurrent(g_deviceContext, nullptr)) {
+        if (!wglMakeCurrent(g_device.deviceContext, nullptr)) {
             ReportWindowsError("Windows failed to unset the current OpenGL rendering context: ");
-        } else if (!wglDeleteContext(g_renderingContext)) {
+        } else if (!wglDeleteContext(g_device.renderingContext)) {
             ReportWindowsError("Windows failed to delete the OpenGL rendering context: ");
         }
-        g_renderingContext = nullptr;
     }
-    if (g_deviceContext != nullptr) {
+    if (g_device.deviceContext != nullptr) {
         // The window may be gone already; there is nothing to do about a failed release.
-        ReleaseDC(g_window, g_deviceContext);
-        g_deviceContext = nullptr;
+        ReleaseDC(g_device.window, g_device.deviceContext);
     }
-    g_window = nullptr;
+    g_device = GraphicsDeviceHandles{};
     return true;
 }
 
 GraphicsDeviceHandles GetGraphicsDeviceHandles() {
-    return GraphicsDeviceHandles{g_window, g_deviceContext, g_renderingContext};
+    return g_device;
 }

@@ -15,7 +15,8 @@ void PresentFrame();
 // afterwards. Always returns true; failures are reported.
 bool ShutDownGraphics();
 
-// The device's three handles, for tests that check what was released.
+// The device's state: its three handles, held here alone; tests read them to check what
+// was released.
 struct GraphicsDeviceHandles {
     HWND window;
     HDC deviceContext;

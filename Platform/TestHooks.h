@@ -2,6 +2,7 @@
 // (Platform/Testing.h) whether to intervene. Outside test mode every hook is a cheap no-op.
 #pragma once
 
+#include "Platform/Testing.h"
 #include "Platform/Win32.h"
 
 namespace Platform {
@@ -34,9 +35,8 @@ bool TakeInjectedGlError(GLenum* code);
 void NoteGlErrorCheck();
 bool ShaderCompilerOverride(GLboolean* available);
 
-enum class GlObject { VertexArray, Buffer, Shader, Program };
-void NoteGlObjectsCreated(GlObject kind, GLsizei count, const GLuint* names);
-void NoteGlObjectsDeleted(GlObject kind, GLsizei count, const GLuint* names);
+void NoteGlObjectsCreated(Testing::GlObjectKind kind, GLsizei count, const GLuint* names);
+void NoteGlObjectsDeleted(Testing::GlObjectKind kind, GLsizei count, const GLuint* names);
 
 void NoteWindowCreated(HWND window);
 // Called on every SwapBuffers, before it can fail, with the window of its device context.

@@ -99,7 +99,6 @@ bool TakeDueRequest(std::vector<CallRequest>* requests, const char* function, ui
     return due;
 }
 
-int KindIndex(Platform::GlObject kind) { return static_cast<int>(kind); }
 int KindIndex(Testing::GlObjectKind kind) { return static_cast<int>(kind); }
 
 int DefaultButtonAnswer(UINT flags) {
@@ -325,7 +324,7 @@ bool ShaderCompilerOverride(GLboolean* available) {
     return true;
 }
 
-void NoteGlObjectsCreated(GlObject kind, GLsizei count, const GLuint* names) {
+void NoteGlObjectsCreated(Testing::GlObjectKind kind, GLsizei count, const GLuint* names) {
     if (!g_inTestMode || names == nullptr) {
         return;
     }
@@ -338,7 +337,7 @@ void NoteGlObjectsCreated(GlObject kind, GLsizei count, const GLuint* names) {
     }
 }
 
-void NoteGlObjectsDeleted(GlObject kind, GLsizei count, const GLuint* names) {
+void NoteGlObjectsDeleted(Testing::GlObjectKind kind, GLsizei count, const GLuint* names) {
     if (!g_inTestMode || names == nullptr) {
         return;
     }

@@ -31,8 +31,7 @@ TEST_PACKAGES=(clang clang-14 libclang-rt-14-dev libfuzzer-14-dev libgtest-dev g
 # shaders that materials are checked against; glslangValidator is the reference compiler.
 ASSETS_PACKAGES=(libassimp-dev glslang-dev glslang-tools)
 
-# Google Benchmark, GLFW for the peer that the game is measured against, and gnuplot for
-# the frame-time plot.
+# Google Benchmark; GLFW for the peer of the demo scene, gnuplot for the frame-time plot.
 BENCH_PACKAGES=(libbenchmark-dev libglfw3-dev gnuplot-nox)
 
 ALL_GROUPS=(run headless wine test assets bench)

@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
         StartCountingAllocations();
         framesDrawn = RunFrames(scene, frameCount);
         count = StopCountingAllocations();
-        ReleaseBenchmarkScene(scene);
+        ReleaseDemoScene(scene);
     }
     CloseBenchmarkDevice();
 

@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
         } else {
             ok = MeasureFrames(scene, warmupCount, frameCount, frameTimesPath) && ok;
         }
-        ReleaseBenchmarkScene(scene);
+        ReleaseDemoScene(scene);
     }
     CloseBenchmarkDevice();
     std::fflush(stdout);

@@ -80,7 +80,7 @@ int RunChild(double launchedAt) {
     PrintStartupProbeRecord("first-frame", frameRecord);
     std::fflush(stdout);
 
-    ReleaseBenchmarkScene(scene);
+    ReleaseDemoScene(scene);
     UninstallStartupProbes();
     // The window must outlive the device, as in the game.
     ShutDownGraphics();

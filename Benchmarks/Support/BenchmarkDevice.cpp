@@ -4,8 +4,6 @@
 #include "Graphics/GraphicsDevice.h"
 #include "Support/CurrentContext.h"
 
-#include <memory>
-
 namespace {
 
 HINSTANCE g_benchmarkInstance = nullptr;
@@ -47,15 +45,6 @@ void CloseBenchmarkDevice() {
         UnregisterMainWindowClass(g_benchmarkInstance);
         g_classRegistered = false;
     }
-}
-
-void ReleaseBenchmarkScene(DemoScene& scene) {
-    for (std::unique_ptr<GameObject>& object : scene.objects) {
-        object->ReleaseRenderable();
-        object.reset();
-    }
-    scene.drawList.clear();
-    scene.objects.clear();
 }
 
 const char* DescribeRenderer() {

@@ -13,9 +13,6 @@ bool OpenBenchmarkWindow();
 bool OpenBenchmarkDevice();
 void CloseBenchmarkDevice();
 
-// As Game::Run releases its scene: every Renderable, then the lists.
-void ReleaseBenchmarkScene(DemoScene& scene);
-
 // "GL_RENDERER, GL_VERSION" of the current context, for the measurements' record.
 const char* DescribeRenderer();
 

@@ -12,7 +12,7 @@ namespace X11 {
 
 namespace {
 
-constexpr int kStateChangeWaitMs = 2000;
+constexpr int StateChangeWaitMs = 2000;
 
 // The ICCCM state that the window manager gives a client window: IconicState once minimised.
 long ReadWmState(Display* display, Window window) {
@@ -37,10 +37,10 @@ long ReadWmState(Display* display, Window window) {
 // A shown window that the server does not show is minimised only if the window manager
 // says so; a mapped one never is, and needs no question to the server.
 bool RecordIsIconic(WindowRecord& record) {
-    if ((record.m_style & WS_VISIBLE) == 0 || record.m_mapped) {
+    if ((record.style & WS_VISIBLE) == 0 || record.mapped) {
         return false;
     }
-    return ReadWmState(GetDisplay(), record.m_xWindow) == IconicState;
+    return ReadWmState(GetDisplay(), record.xWindow) == IconicState;
 }
 
 bool IsIconicNow(void* context) {
@@ -48,35 +48,35 @@ bool IsIconicNow(void* context) {
 }
 
 bool IsMappedNow(void* context) {
-    return static_cast<WindowRecord*>(context)->m_mapped;
+    return static_cast<WindowRecord*>(context)->mapped;
 }
 
 bool QueueHasInput(const MessageQueue& queue) {
-    return !queue.m_messages.empty() || queue.m_quitPosted;
+    return !queue.messages.empty() || queue.quitPosted;
 }
 
 }  // namespace
 
 void ActivateWindow(WindowRecord& record) {
-    XSetInputFocus(GetDisplay(), record.m_xWindow, RevertToParent, CurrentTime);
+    XSetInputFocus(GetDisplay(), record.xWindow, RevertToParent, CurrentTime);
     // Fails harmlessly when the window manager has not let the window be seen (yet).
-    SyncAndTakeXError();
+    DropXErrors();
 }
 
 void MinimizeWindow(WindowRecord& record) {
     Display* display = GetDisplay();
-    XIconifyWindow(display, record.m_xWindow, DefaultScreen(display));
+    XIconifyWindow(display, record.xWindow, DefaultScreen(display));
     XFlush(display);
     if (HasWindowManager()) {
-        ProcessXEventsUntil(IsIconicNow, &record, kStateChangeWaitMs);
+        ProcessXEventsUntil(IsIconicNow, &record, StateChangeWaitMs);
     }
 }
 
 void RestoreWindow(WindowRecord& record) {
     Display* display = GetDisplay();
-    XMapRaised(display, record.m_xWindow);
+    XMapRaised(display, record.xWindow);
     XFlush(display);
-    ProcessXEventsUntil(IsMappedNow, &record, kStateChangeWaitMs);
+    ProcessXEventsUntil(IsMappedNow, &record, StateChangeWaitMs);
 }
 
 }  // namespace X11
@@ -109,7 +109,7 @@ HWND GetForegroundWindow(void) {
     while (focus != None && focus != PointerRoot && focus != root) {
         WindowRecord* record = FindWindowRecordByXWindow(focus);
         if (record != nullptr) {
-            return record->m_handle;
+            return record->handle;
         }
         Window treeRoot = None;
         Window parent = None;

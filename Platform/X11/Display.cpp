@@ -17,8 +17,8 @@ namespace {
 
 Display* g_display = nullptr;
 Atoms g_atoms = {};
-// The first X error since SyncAndTakeXError last looked. Xlib's default handler would end the
-// process; a failed request must instead become a failed Win32 call.
+// The first X error since an error trap or DropXErrors last looked. Xlib's default handler
+// would end the process; a failed request must instead become a failed Win32 call.
 int g_firstXError = Success;
 
 int RecordXError(Display* /*display*/, XErrorEvent* error) {
@@ -26,6 +26,16 @@ int RecordXError(Display* /*display*/, XErrorEvent* error) {
         g_firstXError = error->error_code;
     }
     return 0;
+}
+
+// Makes the server finish every request sent so far; the first error since the last look.
+int SyncAndTakeFirstXError() {
+    if (g_display != nullptr) {
+        XSync(g_display, False);
+    }
+    const int error = g_firstXError;
+    g_firstXError = Success;
+    return error;
 }
 
 // What the user is told when the display cannot be had: a native program has no other way to
@@ -121,14 +131,11 @@ Display* GetDisplay() {
     return g_display;
 }
 
-int SyncAndTakeXError() {
-    if (g_display != nullptr) {
-        XSync(g_display, False);
-    }
-    int error = g_firstXError;
-    g_firstXError = Success;
-    return error;
-}
+XErrorTrap::XErrorTrap() { SyncAndTakeFirstXError(); }
+
+int XErrorTrap::Release() { return SyncAndTakeFirstXError(); }
+
+void DropXErrors() { SyncAndTakeFirstXError(); }
 
 const Atoms& GetAtoms() {
     GetDisplay();
@@ -143,7 +150,7 @@ bool HasWindowManager() {
     Window check = SupportingWmCheckWindow(display, DefaultRootWindow(display));
     bool running = check != 0 && SupportingWmCheckWindow(display, check) == check;
     // The check window of a window manager that has gone may be stale; its error is ours to drop.
-    SyncAndTakeXError();
+    DropXErrors();
     return running;
 }
 

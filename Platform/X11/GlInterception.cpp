@@ -71,10 +71,10 @@ struct Forwarder<slot, Result (*)(Arguments...)> {
 };
 
 // The wrappers that also count the objects they create and delete.
-template <int slot, typename Function, Platform::GlObject kind>
+template <int slot, typename Function, Testing::GlObjectKind kind>
 struct GeneratorForwarder;
 
-template <int slot, Platform::GlObject kind>
+template <int slot, Testing::GlObjectKind kind>
 struct GeneratorForwarder<slot, void (*)(GLsizei, GLuint*), kind> {
     static void APIENTRY Call(GLsizei count, GLuint* names) {
         NoteCall(slot);
@@ -85,10 +85,10 @@ struct GeneratorForwarder<slot, void (*)(GLsizei, GLuint*), kind> {
     }
 };
 
-template <int slot, typename Function, Platform::GlObject kind>
+template <int slot, typename Function, Testing::GlObjectKind kind>
 struct DeleterForwarder;
 
-template <int slot, Platform::GlObject kind>
+template <int slot, Testing::GlObjectKind kind>
 struct DeleterForwarder<slot, void (*)(GLsizei, const GLuint*), kind> {
     static void APIENTRY Call(GLsizei count, const GLuint* names) {
         NoteCall(slot);
@@ -103,7 +103,7 @@ GLuint APIENTRY CreateShaderCounted(GLenum type) {
     NoteCall(Slot_glCreateShader);
     const GLuint name = Real<Slot_glCreateShader, PFNGLCREATESHADERPROC>()(type);
     if (Platform::InTestMode()) {
-        Platform::NoteGlObjectsCreated(Platform::GlObject::Shader, 1, &name);
+        Platform::NoteGlObjectsCreated(Testing::GlObjectKind::Shader, 1, &name);
     }
     return name;
 }
@@ -112,12 +112,12 @@ GLuint APIENTRY CreateProgramCounted() {
     NoteCall(Slot_glCreateProgram);
     const GLuint name = Real<Slot_glCreateProgram, PFNGLCREATEPROGRAMPROC>()();
     if (Platform::InTestMode()) {
-        Platform::NoteGlObjectsCreated(Platform::GlObject::Program, 1, &name);
+        Platform::NoteGlObjectsCreated(Testing::GlObjectKind::Program, 1, &name);
     }
     return name;
 }
 
-template <int slot, Platform::GlObject kind>
+template <int slot, Testing::GlObjectKind kind>
 void APIENTRY DeleteOneCounted(GLuint name) {
     NoteCall(slot);
     Real<slot, void (*)(GLuint)>()(name);
@@ -145,14 +145,14 @@ struct WrapperFor<Slot_glCreateProgram, PFNGLCREATEPROGRAMPROC> {
 template <>
 struct WrapperFor<Slot_glDeleteShader, PFNGLDELETESHADERPROC> {
     static PROC Get() {
-        return AsProc(&DeleteOneCounted<Slot_glDeleteShader, Platform::GlObject::Shader>);
+        return AsProc(&DeleteOneCounted<Slot_glDeleteShader, Testing::GlObjectKind::Shader>);
     }
 };
 
 template <>
 struct WrapperFor<Slot_glDeleteProgram, PFNGLDELETEPROGRAMPROC> {
     static PROC Get() {
-        return AsProc(&DeleteOneCounted<Slot_glDeleteProgram, Platform::GlObject::Program>);
+        return AsProc(&DeleteOneCounted<Slot_glDeleteProgram, Testing::GlObjectKind::Program>);
     }
 };
 
@@ -160,7 +160,7 @@ template <>
 struct WrapperFor<Slot_glGenBuffers, PFNGLGENBUFFERSPROC> {
     static PROC Get() {
         return AsProc(
-            &GeneratorForwarder<Slot_glGenBuffers, PFNGLGENBUFFERSPROC, Platform::GlObject::Buffer>::Call);
+            &GeneratorForwarder<Slot_glGenBuffers, PFNGLGENBUFFERSPROC, Testing::GlObjectKind::Buffer>::Call);
     }
 };
 
@@ -168,7 +168,7 @@ template <>
 struct WrapperFor<Slot_glDeleteBuffers, PFNGLDELETEBUFFERSPROC> {
     static PROC Get() {
         return AsProc(
-            &DeleterForwarder<Slot_glDeleteBuffers, PFNGLDELETEBUFFERSPROC, Platform::GlObject::Buffer>::Call);
+            &DeleterForwarder<Slot_glDeleteBuffers, PFNGLDELETEBUFFERSPROC, Testing::GlObjectKind::Buffer>::Call);
     }
 };
 
@@ -176,7 +176,7 @@ template <>
 struct WrapperFor<Slot_glGenVertexArrays, PFNGLGENVERTEXARRAYSPROC> {
     static PROC Get() {
         return AsProc(&GeneratorForwarder<Slot_glGenVertexArrays, PFNGLGENVERTEXARRAYSPROC,
-                                                           Platform::GlObject::VertexArray>::Call);
+                                                           Testing::GlObjectKind::VertexArray>::Call);
     }
 };
 
@@ -184,7 +184,7 @@ template <>
 struct WrapperFor<Slot_glDeleteVertexArrays, PFNGLDELETEVERTEXARRAYSPROC> {
     static PROC Get() {
         return AsProc(&DeleterForwarder<Slot_glDeleteVertexArrays, PFNGLDELETEVERTEXARRAYSPROC,
-                                                         Platform::GlObject::VertexArray>::Call);
+                                                         Testing::GlObjectKind::VertexArray>::Call);
     }
 };
 

@@ -14,10 +14,10 @@
 // What an HICON (and an HCURSOR) points to. Loaded icons are shared and live as long as the
 // process, as the results of Windows' LoadIcon and LoadCursor do.
 struct HICON__ {
-    int m_resourceId = 0;
-    bool m_isCursor = false;
-    std::vector<unsigned long> m_netWmIcon;  // width, height, then ARGB pixels, per image
-    Cursor m_cursor = None;
+    int resourceId = 0;
+    bool isCursor = false;
+    std::vector<unsigned long> netWmIcon;  // width, height, then ARGB pixels, per image
+    Cursor cursor = None;
 };
 
 namespace Platform {
@@ -193,7 +193,7 @@ bool DecodeIconFile(Bytes file, std::vector<unsigned long>* out) {
 
 HICON FindLoaded(int resourceId, bool isCursor) {
     for (const std::unique_ptr<HICON__>& loaded : g_loaded) {
-        if (loaded->m_resourceId == resourceId && loaded->m_isCursor == isCursor) {
+        if (loaded->resourceId == resourceId && loaded->isCursor == isCursor) {
             return loaded.get();
         }
     }
@@ -206,8 +206,8 @@ HICON LoadEmbeddedIcon(int resourceId) {
             continue;
         }
         std::unique_ptr<HICON__> icon(new HICON__);
-        icon->m_resourceId = resourceId;
-        if (!DecodeIconFile({g_embeddedIcons[i].data, g_embeddedIcons[i].size}, &icon->m_netWmIcon)) {
+        icon->resourceId = resourceId;
+        if (!DecodeIconFile({g_embeddedIcons[i].data, g_embeddedIcons[i].size}, &icon->netWmIcon)) {
             return nullptr;
         }
         g_loaded.push_back(std::move(icon));
@@ -231,13 +231,13 @@ const StandardCursor g_standardCursors[] = {
 }  // namespace
 
 void AppendNetWmIcon(HICON icon, std::vector<unsigned long>* data) {
-    if (icon != nullptr && !icon->m_isCursor) {
-        data->insert(data->end(), icon->m_netWmIcon.begin(), icon->m_netWmIcon.end());
+    if (icon != nullptr && !icon->isCursor) {
+        data->insert(data->end(), icon->netWmIcon.begin(), icon->netWmIcon.end());
     }
 }
 
 Cursor GetXCursor(HCURSOR cursor) {
-    return cursor != nullptr ? cursor->m_cursor : None;
+    return cursor != nullptr ? cursor->cursor : None;
 }
 
 }  // namespace X11
@@ -282,9 +282,9 @@ HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name) {
             return nullptr;
         }
         std::unique_ptr<HICON__> created(new HICON__);
-        created->m_resourceId = id;
-        created->m_isCursor = true;
-        created->m_cursor = XCreateFontCursor(display, standard.shape);
+        created->resourceId = id;
+        created->isCursor = true;
+        created->cursor = XCreateFontCursor(display, standard.shape);
         Platform::X11::g_loaded.push_back(std::move(created));
         return Platform::X11::g_loaded.back().get();
     }

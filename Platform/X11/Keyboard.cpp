@@ -23,13 +23,13 @@ struct VirtualKeyKeysyms {
 // their NumLock-on keysyms (XK_KP_8, ...) as the VK_NUMPAD codes: KeysymOfKeyEvent and
 // GetAsyncKeyState pick the one that the NumLock state gives.
 const VirtualKeyKeysyms g_virtualKeys[] = {
-    {kVkBack, XK_BackSpace, NoSymbol},
+    {VkBack, XK_BackSpace, NoSymbol},
     {0x09, XK_Tab, XK_ISO_Left_Tab},
     {0x0C, XK_Clear, XK_KP_Begin},  // VK_CLEAR: keypad 5 without NumLock
-    {kVkReturn, XK_Return, XK_KP_Enter},
-    {kVkShift, XK_Shift_L, XK_Shift_R},
-    {kVkControl, XK_Control_L, XK_Control_R},
-    {kVkMenu, XK_Alt_L, XK_Alt_R},
+    {VkReturn, XK_Return, XK_KP_Enter},
+    {VkShift, XK_Shift_L, XK_Shift_R},
+    {VkControl, XK_Control_L, XK_Control_R},
+    {VkMenu, XK_Alt_L, XK_Alt_R},
     {0x13, XK_Pause, NoSymbol},
     {0x14, XK_Caps_Lock, NoSymbol},
     {VK_ESCAPE, XK_Escape, NoSymbol},
@@ -68,7 +68,7 @@ const VirtualKeyKeysyms g_virtualKeys[] = {
     {0x76, XK_F7, NoSymbol},
     {0x77, XK_F8, NoSymbol},
     {0x78, XK_F9, NoSymbol},
-    {kVkF10, XK_F10, NoSymbol},
+    {VkF10, XK_F10, NoSymbol},
     {0x7A, XK_F11, NoSymbol},
     {0x7B, XK_F12, NoSymbol},
     {0xA0, XK_Shift_L, NoSymbol},
@@ -211,7 +211,7 @@ NumLock g_numLock = NumLock::Unknown;
 struct VirtualKeyCodes {
     bool known = false;
     int count = 0;
-    KeySym keysyms[2] = {};
+    KeySym keysyms[2] = {NoSymbol, NoSymbol};
     KeyCode codes[2] = {};
 };
 VirtualKeyCodes g_virtualKeyCodes[256];
@@ -222,7 +222,6 @@ const VirtualKeyCodes* KeycodesOfVirtualKey(Display* display, int virtualKey) {
     }
     VirtualKeyCodes& entry = g_virtualKeyCodes[virtualKey];
     if (!entry.known) {
-        entry.keysyms[0] = entry.keysyms[1] = NoSymbol;
         entry.count = Platform::X11::KeysymsFromVirtualKey(virtualKey, entry.keysyms);
         for (int i = 0; i < entry.count; ++i) {
             entry.codes[i] = XKeysymToKeycode(display, entry.keysyms[i]);

@@ -13,19 +13,19 @@ namespace X11 {
 
 namespace {
 
-constexpr char kBoxClassName[] = "#32770";  // Windows' dialog class
-constexpr char kBoxResourceClass[] = "MessageBox";
-constexpr char kFontName[] = "fixed";       // the server's built-in font, always there
-constexpr UINT kButtonTypeMask = 0x0000000F;
-constexpr UINT kIconMask = 0x000000F0;
-constexpr int kMargin = 12;
-constexpr int kIconSize = 32;
-constexpr int kButtonWidth = 75;
-constexpr int kButtonHeight = 23;
-constexpr int kButtonGap = 8;
-constexpr int kButtonBand = kButtonHeight + 2 * 10;
-constexpr int kMinimumWidth = 180;
-constexpr int kLoopWaitMs = 50;
+constexpr char BoxClassName[] = "#32770";  // Windows' dialog class
+constexpr char BoxResourceClass[] = "MessageBox";
+constexpr char FontName[] = "fixed";  // the server's built-in font, always there
+constexpr UINT ButtonTypeMask = 0x0000000F;
+constexpr UINT IconMask = 0x000000F0;
+constexpr int Margin = 12;
+constexpr int IconSize = 32;
+constexpr int ButtonWidth = 75;
+constexpr int ButtonHeight = 23;
+constexpr int ButtonGap = 8;
+constexpr int ButtonBand = ButtonHeight + 2 * 10;
+constexpr int MinimumWidth = 180;
+constexpr int LoopWaitMs = 50;
 
 struct BoxButton {
     int id;
@@ -49,22 +49,22 @@ struct Palette {
 };
 
 struct MessageBoxState {
-    std::vector<std::string> m_lines;
-    size_t m_shownLines = 0;  // those that fit on the work area; the rest is cut
-    UINT m_icon = 0;
-    bool m_closable = true;  // an OK box closes on Esc and on the window manager's close
-    BoxButton m_buttons[2] = {};
-    int m_buttonCount = 0;
-    XFontStruct* m_font = nullptr;
-    GC m_gc = nullptr;
-    Palette m_palette = {};
-    int m_width = 0;
-    int m_height = 0;
-    int m_textX = 0;
-    int m_textY = 0;
-    int m_lineHeight = 0;
-    int m_pressedButton = -1;
-    int m_result = 0;
+    std::vector<std::string> lines;
+    size_t shownLines = 0;  // those that fit on the work area; the rest is cut
+    UINT icon = 0;
+    bool closable = true;  // an OK box closes on Esc and on the window manager's close
+    BoxButton buttons[2] = {};
+    int buttonCount = 0;
+    XFontStruct* font = nullptr;
+    GC gc = nullptr;
+    Palette palette = {};
+    int width = 0;
+    int height = 0;
+    int textX = 0;
+    int textY = 0;
+    int lineHeight = 0;
+    int pressedButton = -1;
+    int result = 0;
 };
 
 std::vector<std::string> SplitLines(const char* text) {
@@ -84,15 +84,15 @@ std::vector<std::string> SplitLines(const char* text) {
 // Yes/No boxes have no way to close but their buttons, as on Windows; every other kind of
 // box is shown as an OK box.
 void ChooseButtons(MessageBoxState& box, UINT type) {
-    if ((type & kButtonTypeMask) == MB_YESNO) {
-        box.m_buttons[0] = {IDYES, "Yes", 0, 0};
-        box.m_buttons[1] = {IDNO, "No", 0, 0};
-        box.m_buttonCount = 2;
-        box.m_closable = false;
+    if ((type & ButtonTypeMask) == MB_YESNO) {
+        box.buttons[0] = {IDYES, "Yes", 0, 0};
+        box.buttons[1] = {IDNO, "No", 0, 0};
+        box.buttonCount = 2;
+        box.closable = false;
     } else {
-        box.m_buttons[0] = {IDOK, "OK", 0, 0};
-        box.m_buttonCount = 1;
-        box.m_closable = true;
+        box.buttons[0] = {IDOK, "OK", 0, 0};
+        box.buttonCount = 1;
+        box.closable = true;
     }
 }
 
@@ -101,26 +101,25 @@ void ChooseButtons(MessageBoxState& box, UINT type) {
 // the end of a line that is too wide; the buttons stay inside. X's sizes are 16-bit, so an
 // uncut text of many lines would also wrap around.
 void Layout(MessageBoxState& box, int maxWidth, int maxHeight) {
-    box.m_lineHeight = box.m_font->ascent + box.m_font->descent;
-    int roomForLines = (maxHeight - 2 * kMargin - kButtonBand) / box.m_lineHeight;
-    box.m_shownLines = std::min(box.m_lines.size(), static_cast<size_t>(std::max(roomForLines, 1)));
+    box.lineHeight = box.font->ascent + box.font->descent;
+    int roomForLines = (maxHeight - 2 * Margin - ButtonBand) / box.lineHeight;
+    box.shownLines = std::min(box.lines.size(), static_cast<size_t>(std::max(roomForLines, 1)));
     int textWidth = 0;
-    for (size_t i = 0; i < box.m_shownLines; ++i) {
-        const std::string& line = box.m_lines[i];
-        textWidth = std::max(textWidth, XTextWidth(box.m_font, line.c_str(), static_cast<int>(line.size())));
+    for (size_t i = 0; i < box.shownLines; ++i) {
+        const std::string& line = box.lines[i];
+        textWidth = std::max(textWidth, XTextWidth(box.font, line.c_str(), static_cast<int>(line.size())));
     }
-    int textHeight = box.m_lineHeight * static_cast<int>(box.m_shownLines);
-    box.m_textX = kMargin + (box.m_icon != 0 ? kIconSize + kMargin : 0);
-    int contentHeight = std::max(textHeight, box.m_icon != 0 ? kIconSize : 0);
-    box.m_textY = kMargin + (contentHeight - textHeight) / 2;
-    int buttonsWidth = box.m_buttonCount * kButtonWidth + (box.m_buttonCount - 1) * kButtonGap;
-    box.m_width = std::max({std::min(box.m_textX + textWidth + kMargin, maxWidth), buttonsWidth + 2 * kMargin,
-                            kMinimumWidth});
-    box.m_height = kMargin + contentHeight + kMargin + kButtonBand;
-    int x = (box.m_width - buttonsWidth) / 2;
-    for (int i = 0; i < box.m_buttonCount; ++i) {
-        box.m_buttons[i].x = x + i * (kButtonWidth + kButtonGap);
-        box.m_buttons[i].y = box.m_height - kButtonBand + (kButtonBand - kButtonHeight) / 2;
+    int textHeight = box.lineHeight * static_cast<int>(box.shownLines);
+    box.textX = Margin + (box.icon != 0 ? IconSize + Margin : 0);
+    int contentHeight = std::max(textHeight, box.icon != 0 ? IconSize : 0);
+    box.textY = Margin + (contentHeight - textHeight) / 2;
+    int buttonsWidth = box.buttonCount * ButtonWidth + (box.buttonCount - 1) * ButtonGap;
+    box.width = std::max({std::min(box.textX + textWidth + Margin, maxWidth), buttonsWidth + 2 * Margin, MinimumWidth});
+    box.height = Margin + contentHeight + Margin + ButtonBand;
+    int x = (box.width - buttonsWidth) / 2;
+    for (int i = 0; i < box.buttonCount; ++i) {
+        box.buttons[i].x = x + i * (ButtonWidth + ButtonGap);
+        box.buttons[i].y = box.height - ButtonBand + (ButtonBand - ButtonHeight) / 2;
     }
 }
 
@@ -160,14 +159,14 @@ void FillDisc(Display* display, Window window, GC gc, int x, int y, int size) {
 // The four Windows icons, drawn: a red disc with a cross, a blue disc with a question mark
 // or an "i", a yellow triangle with an exclamation mark.
 void DrawIcon(Display* display, Window window, const MessageBoxState& box) {
-    GC gc = box.m_gc;
-    const Palette& p = box.m_palette;
-    int x = kMargin;
-    int y = kMargin;
-    switch (box.m_icon) {
+    GC gc = box.gc;
+    const Palette& p = box.palette;
+    int x = Margin;
+    int y = Margin;
+    switch (box.icon) {
     case MB_ICONERROR:
         XSetForeground(display, gc, p.red);
-        FillDisc(display, window, gc, x, y, kIconSize);
+        FillDisc(display, window, gc, x, y, IconSize);
         XSetForeground(display, gc, p.white);
         XSetLineAttributes(display, gc, 4, LineSolid, CapRound, JoinRound);
         XDrawLine(display, window, gc, x + 10, y + 10, x + 22, y + 22);
@@ -175,7 +174,7 @@ void DrawIcon(Display* display, Window window, const MessageBoxState& box) {
         break;
     case MB_ICONQUESTION:
         XSetForeground(display, gc, p.blue);
-        FillDisc(display, window, gc, x, y, kIconSize);
+        FillDisc(display, window, gc, x, y, IconSize);
         XSetForeground(display, gc, p.white);
         XSetLineAttributes(display, gc, 3, LineSolid, CapRound, JoinRound);
         XDrawArc(display, window, gc, x + 11, y + 6, 10, 10, 180 * 64, -270 * 64);
@@ -195,7 +194,7 @@ void DrawIcon(Display* display, Window window, const MessageBoxState& box) {
     }
     case MB_ICONINFORMATION:
         XSetForeground(display, gc, p.blue);
-        FillDisc(display, window, gc, x, y, kIconSize);
+        FillDisc(display, window, gc, x, y, IconSize);
         XSetForeground(display, gc, p.white);
         FillDisc(display, window, gc, x + 14, y + 6, 5);
         XFillRectangle(display, window, gc, x + 14, y + 13, 5, 13);
@@ -207,21 +206,21 @@ void DrawIcon(Display* display, Window window, const MessageBoxState& box) {
 }
 
 void DrawButton(Display* display, Window window, const MessageBoxState& box, int index) {
-    GC gc = box.m_gc;
-    const Palette& p = box.m_palette;
-    const BoxButton& button = box.m_buttons[index];
-    XSetForeground(display, gc, index == box.m_pressedButton ? p.buttonPressed : p.buttonFace);
-    XFillRectangle(display, window, gc, button.x, button.y, kButtonWidth, kButtonHeight);
+    GC gc = box.gc;
+    const Palette& p = box.palette;
+    const BoxButton& button = box.buttons[index];
+    XSetForeground(display, gc, index == box.pressedButton ? p.buttonPressed : p.buttonFace);
+    XFillRectangle(display, window, gc, button.x, button.y, ButtonWidth, ButtonHeight);
     // The default button, the first, has the accent border, as the focused button on Windows.
     XSetForeground(display, gc, index == 0 ? p.accent : p.buttonBorder);
     XSetLineAttributes(display, gc, index == 0 ? 2 : 1, LineSolid, CapButt, JoinMiter);
-    XDrawRectangle(display, window, gc, button.x, button.y, kButtonWidth - 1, kButtonHeight - 1);
+    XDrawRectangle(display, window, gc, button.x, button.y, ButtonWidth - 1, ButtonHeight - 1);
     XSetLineAttributes(display, gc, 0, LineSolid, CapButt, JoinMiter);
     int length = static_cast<int>(std::char_traits<char>::length(button.label));
-    int labelWidth = XTextWidth(box.m_font, button.label, length);
-    int baseline = button.y + (kButtonHeight + box.m_font->ascent - box.m_font->descent) / 2;
+    int labelWidth = XTextWidth(box.font, button.label, length);
+    int baseline = button.y + (ButtonHeight + box.font->ascent - box.font->descent) / 2;
     XSetForeground(display, gc, p.text);
-    XDrawString(display, window, gc, button.x + (kButtonWidth - labelWidth) / 2, baseline, button.label, length);
+    XDrawString(display, window, gc, button.x + (ButtonWidth - labelWidth) / 2, baseline, button.label, length);
 }
 
 // How many of the line's characters begin inside the width; the server clips the last one.
@@ -236,23 +235,22 @@ int VisibleLength(XFontStruct* font, const std::string& line, int width) {
 void Paint(HWND boxWindow, const MessageBoxState& box) {
     Display* display = GetDisplay();
     Window window = GetXWindow(boxWindow);
-    GC gc = box.m_gc;
-    const Palette& p = box.m_palette;
+    GC gc = box.gc;
+    const Palette& p = box.palette;
     XSetForeground(display, gc, p.background);
-    XFillRectangle(display, window, gc, 0, 0, static_cast<unsigned>(box.m_width),
-                   static_cast<unsigned>(box.m_height - kButtonBand));
+    XFillRectangle(display, window, gc, 0, 0, static_cast<unsigned>(box.width),
+                   static_cast<unsigned>(box.height - ButtonBand));
     XSetForeground(display, gc, p.band);
-    XFillRectangle(display, window, gc, 0, box.m_height - kButtonBand, static_cast<unsigned>(box.m_width),
-                   kButtonBand);
+    XFillRectangle(display, window, gc, 0, box.height - ButtonBand, static_cast<unsigned>(box.width), ButtonBand);
     DrawIcon(display, window, box);
     XSetForeground(display, gc, p.text);
-    for (size_t i = 0; i < box.m_shownLines; ++i) {
-        const std::string& line = box.m_lines[i];
-        int baseline = box.m_textY + static_cast<int>(i) * box.m_lineHeight + box.m_font->ascent;
-        XDrawString(display, window, gc, box.m_textX, baseline, line.c_str(),
-                    VisibleLength(box.m_font, line, box.m_width - box.m_textX));
+    for (size_t i = 0; i < box.shownLines; ++i) {
+        const std::string& line = box.lines[i];
+        int baseline = box.textY + static_cast<int>(i) * box.lineHeight + box.font->ascent;
+        XDrawString(display, window, gc, box.textX, baseline, line.c_str(),
+                    VisibleLength(box.font, line, box.width - box.textX));
     }
-    for (int i = 0; i < box.m_buttonCount; ++i) {
+    for (int i = 0; i < box.buttonCount; ++i) {
         DrawButton(display, window, box, i);
     }
     XFlush(display);
@@ -261,9 +259,9 @@ void Paint(HWND boxWindow, const MessageBoxState& box) {
 int ButtonAt(const MessageBoxState& box, LPARAM point) {
     int x = static_cast<short>(point & 0xFFFF);
     int y = static_cast<short>((point >> 16) & 0xFFFF);
-    for (int i = 0; i < box.m_buttonCount; ++i) {
-        const BoxButton& button = box.m_buttons[i];
-        if (x >= button.x && x < button.x + kButtonWidth && y >= button.y && y < button.y + kButtonHeight) {
+    for (int i = 0; i < box.buttonCount; ++i) {
+        const BoxButton& button = box.buttons[i];
+        if (x >= button.x && x < button.x + ButtonWidth && y >= button.y && y < button.y + ButtonHeight) {
             return i;
         }
     }
@@ -271,8 +269,8 @@ int ButtonAt(const MessageBoxState& box, LPARAM point) {
 }
 
 int ButtonIndexOf(const MessageBoxState& box, int id) {
-    for (int i = 0; i < box.m_buttonCount; ++i) {
-        if (box.m_buttons[i].id == id) {
+    for (int i = 0; i < box.buttonCount; ++i) {
+        if (box.buttons[i].id == id) {
             return i;
         }
     }
@@ -280,20 +278,20 @@ int ButtonIndexOf(const MessageBoxState& box, int id) {
 }
 
 void KeyDown(MessageBoxState& box, WPARAM virtualKey) {
-    if (virtualKey == static_cast<WPARAM>(kVkReturn) || virtualKey == 0x20) {
-        box.m_result = box.m_buttons[0].id;
+    if (virtualKey == static_cast<WPARAM>(VkReturn) || virtualKey == 0x20) {
+        box.result = box.buttons[0].id;
     } else if (virtualKey == 'Y' && ButtonIndexOf(box, IDYES) >= 0) {
-        box.m_result = IDYES;
+        box.result = IDYES;
     } else if (virtualKey == 'N' && ButtonIndexOf(box, IDNO) >= 0) {
-        box.m_result = IDNO;
-    } else if (virtualKey == VK_ESCAPE && box.m_closable) {
-        box.m_result = IDOK;
+        box.result = IDNO;
+    } else if (virtualKey == VK_ESCAPE && box.closable) {
+        box.result = IDOK;
     }
 }
 
 MessageBoxState* StateOf(HWND window) {
     WindowRecord* record = FindWindowRecord(window);
-    return record != nullptr ? static_cast<MessageBoxState*>(record->m_layerData) : nullptr;
+    return record != nullptr ? static_cast<MessageBoxState*>(record->layerData) : nullptr;
 }
 
 LRESULT MessageBoxProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -302,28 +300,28 @@ LRESULT MessageBoxProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         return DefWindowProcA(window, message, wParam, lParam);
     }
     switch (message) {
-    case kWmPaint:
+    case WmPaint:
         Paint(window, *box);
         return 0;
     case WM_KEYDOWN:
         KeyDown(*box, wParam);
         return 0;
-    case kWmLButtonDown:
-        box->m_pressedButton = ButtonAt(*box, lParam);
+    case WmLButtonDown:
+        box->pressedButton = ButtonAt(*box, lParam);
         Paint(window, *box);
         return 0;
-    case kWmLButtonUp: {
+    case WmLButtonUp: {
         int released = ButtonAt(*box, lParam);
-        if (released >= 0 && released == box->m_pressedButton) {
-            box->m_result = box->m_buttons[released].id;
+        if (released >= 0 && released == box->pressedButton) {
+            box->result = box->buttons[released].id;
         }
-        box->m_pressedButton = -1;
+        box->pressedButton = -1;
         Paint(window, *box);
         return 0;
     }
     case WM_CLOSE:
-        if (box->m_closable) {
-            box->m_result = IDOK;
+        if (box->closable) {
+            box->result = IDOK;
         }
         return 0;
     default:
@@ -372,8 +370,8 @@ int PlaceInside(long low, long high, int size, long areaLow, long areaHigh) {
 
 void SetDialogProperties(Display* display, Window window) {
     const Atoms& atoms = GetAtoms();
-    char resourceClass[sizeof kBoxResourceClass];
-    std::copy(kBoxResourceClass, kBoxResourceClass + sizeof kBoxResourceClass, resourceClass);
+    char resourceClass[sizeof BoxResourceClass];
+    std::copy(BoxResourceClass, BoxResourceClass + sizeof BoxResourceClass, resourceClass);
     XClassHint classHint = {resourceClass, resourceClass};
     XSetClassHint(display, window, &classHint);
     unsigned long type = atoms.netWmWindowTypeDialog;
@@ -387,27 +385,27 @@ void SetDialogProperties(Display* display, Window window) {
 bool CreateBoxWindow(HWND owner, LPCSTR caption, MessageBoxState& box, HWND* created) {
     const RECT workArea = WorkArea();
     Layout(box, static_cast<int>(workArea.right - workArea.left), static_cast<int>(workArea.bottom - workArea.top));
-    DWORD style = WS_CAPTION | (box.m_closable ? WS_SYSMENU : 0);
-    HWND window = CreateWindowWithoutHooks(0, kBoxClassName, caption, style, CW_USEDEFAULT, CW_USEDEFAULT,
-                                           box.m_width, box.m_height, owner, nullptr, nullptr);
+    DWORD style = WS_CAPTION | (box.closable ? WS_SYSMENU : 0);
+    HWND window = CreateWindowWithoutHooks(0, BoxClassName, caption, style, CW_USEDEFAULT, CW_USEDEFAULT, box.width,
+                                           box.height, owner, nullptr, nullptr);
     if (window == nullptr) {
         return false;
     }
     WindowRecord* record = FindWindowRecord(window);
-    record->m_layerData = &box;
+    record->layerData = &box;
     Display* display = GetDisplay();
-    box.m_palette = AllocatePalette(display, record->m_colormap);
-    box.m_gc = XCreateGC(display, record->m_xWindow, 0, nullptr);
-    XSetFont(display, box.m_gc, box.m_font->fid);
-    XSetWindowBackground(display, record->m_xWindow, box.m_palette.background);
-    SetDialogProperties(display, record->m_xWindow);
+    box.palette = AllocatePalette(display, record->colormap);
+    box.gc = XCreateGC(display, record->xWindow, 0, nullptr);
+    XSetFont(display, box.gc, box.font->fid);
+    XSetWindowBackground(display, record->xWindow, box.palette.background);
+    SetDialogProperties(display, record->xWindow);
 
     // Now that the frame is known, the box and its frame fit the work area together.
-    const FrameExtents& frame = record->m_frame;
+    const FrameExtents& frame = record->frame;
     Layout(box, static_cast<int>(workArea.right - workArea.left) - frame.left - frame.right,
            static_cast<int>(workArea.bottom - workArea.top) - frame.top - frame.bottom);
-    int outerWidth = box.m_width + frame.left + frame.right;
-    int outerHeight = box.m_height + frame.top + frame.bottom;
+    int outerWidth = box.width + frame.left + frame.right;
+    int outerHeight = box.height + frame.top + frame.bottom;
     RECT centre = CentreRect(owner, workArea);
     int x = PlaceInside(centre.left, centre.right, outerWidth, workArea.left, workArea.right);
     int y = PlaceInside(centre.top, centre.bottom, outerHeight, workArea.top, workArea.bottom);
@@ -422,20 +420,20 @@ void GiveFocus(HWND window) {
     SetQueueFocus(window);
     XSetInputFocus(GetDisplay(), GetXWindow(window), RevertToParent, CurrentTime);
     // Fails harmlessly when the window is not viewable (yet, or any more).
-    SyncAndTakeXError();
+    DropXErrors();
 }
 
 // Runs until a button is chosen, or until a quit request comes up: like every Windows modal
 // loop, the box then ends at once with IDOK, whatever its buttons, and the request is posted
 // again for the loop outside.
 void RunModalLoop(HWND boxWindow, MessageBoxState& box, bool* quitSeen, int* quitCode) {
-    while (box.m_result == 0) {
+    while (box.result == 0) {
         MSG message;
-        while (box.m_result == 0 && PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        while (box.result == 0 && PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
             if (message.message == WM_QUIT) {
                 *quitSeen = true;
                 *quitCode = static_cast<int>(message.wParam);
-                box.m_result = IDOK;
+                box.result = IDOK;
                 break;
             }
             TranslateMessage(&message);
@@ -443,9 +441,9 @@ void RunModalLoop(HWND boxWindow, MessageBoxState& box, bool* quitSeen, int* qui
         }
         if (!IsWindow(boxWindow)) {
             // Destroyed from elsewhere: the answer a close would have given.
-            box.m_result = box.m_closable ? IDOK : IDNO;
-        } else if (box.m_result == 0) {
-            WaitForXInput(kLoopWaitMs);
+            box.result = box.closable ? IDOK : IDNO;
+        } else if (box.result == 0) {
+            WaitForXInput(LoopWaitMs);
         }
     }
 }
@@ -461,18 +459,18 @@ int ShowMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
         return 0;
     }
     MessageBoxState box;
-    box.m_font = XLoadQueryFont(display, kFontName);
-    if (box.m_font == nullptr || !RegisterLayerClass(kBoxClassName, MessageBoxProcedure)) {
+    box.font = XLoadQueryFont(display, FontName);
+    if (box.font == nullptr || !RegisterLayerClass(BoxClassName, MessageBoxProcedure)) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return 0;
     }
-    box.m_lines = SplitLines(text);
-    box.m_icon = type & kIconMask;
+    box.lines = SplitLines(text);
+    box.icon = type & IconMask;
     ChooseButtons(box, type);
 
     HWND boxWindow = nullptr;
     if (!CreateBoxWindow(owner, caption, box, &boxWindow)) {
-        XFreeFont(display, box.m_font);
+        XFreeFont(display, box.font);
         return 0;
     }
     if (owner != nullptr) {
@@ -492,12 +490,12 @@ int ShowMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     if (IsWindow(boxWindow)) {
         DestroyWindowWithoutHooks(boxWindow);
     }
-    XFreeGC(display, box.m_gc);
-    XFreeFont(display, box.m_font);
+    XFreeGC(display, box.gc);
+    XFreeFont(display, box.font);
     if (quitSeen) {
         PostQuitMessage(quitCode);
     }
-    return box.m_result;
+    return box.result;
 }
 
 }  // namespace

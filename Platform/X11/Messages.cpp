@@ -11,7 +11,7 @@ namespace X11 {
 
 namespace {
 
-thread_local MessageQueue g_threadQueue;
+thread_local MessageQueue t_threadQueue;
 // Which keys are down, by X key code, to set the previous-state bit of a key message.
 bool g_keyDown[256] = {};
 
@@ -37,11 +37,12 @@ LPARAM KeyMessageLParam(unsigned keycode, bool down, bool wasDown, bool altDown)
 }
 
 void StoreKeyEvent(MessageQueue& queue, WPARAM virtualKey, const XKeyEvent& event) {
-    StoredKeyEvent& stored = queue.m_recentKeys[queue.m_nextRecentKey];
+    StoredKeyEvent& stored = queue.recentKeys[queue.nextRecentKey];
     stored.time = static_cast<DWORD>(event.time);
     stored.virtualKey = virtualKey;
     stored.event = event;
-    queue.m_nextRecentKey = (queue.m_nextRecentKey + 1) % static_cast<int>(sizeof queue.m_recentKeys / sizeof queue.m_recentKeys[0]);
+    queue.nextRecentKey =
+        (queue.nextRecentKey + 1) % static_cast<int>(sizeof queue.recentKeys / sizeof queue.recentKeys[0]);
 }
 
 bool InFilterRange(UINT message, UINT filterMin, UINT filterMax) {
@@ -69,21 +70,21 @@ void PostKeyEvent(WindowRecord& record, XKeyEvent& event, bool wasDown) {
         return;
     }
     bool down = event.type == KeyPress;
-    bool altDown = (event.state & Mod1Mask) != 0 || (down && virtualKey == kVkMenu);
+    bool altDown = (event.state & Mod1Mask) != 0 || (down && virtualKey == VkMenu);
     bool controlDown = (event.state & ControlMask) != 0;
-    bool system = (altDown && !controlDown) || virtualKey == kVkF10;
+    bool system = (altDown && !controlDown) || virtualKey == VkF10;
     UINT message = down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
     WPARAM wParam = static_cast<WPARAM>(virtualKey);
     if (down) {
-        StoreKeyEvent(*record.m_queue, wParam, event);
+        StoreKeyEvent(*record.queue, wParam, event);
     }
     MSG input = {};
-    input.hwnd = record.m_handle;
+    input.hwnd = record.handle;
     input.message = message;
     input.wParam = wParam;
     input.lParam = KeyMessageLParam(event.keycode, down, wasDown, altDown);
     input.time = static_cast<DWORD>(event.time);
-    record.m_queue->m_keyInput.push_back(input);
+    record.queue->keyInput.push_back(input);
 }
 
 void NoteFocusChange(WindowRecord& record, const XFocusChangeEvent& event) {
@@ -92,36 +93,36 @@ void NoteFocusChange(WindowRecord& record, const XFocusChangeEvent& event) {
     if (event.detail == NotifyPointer || event.mode == NotifyGrab || event.mode == NotifyUngrab) {
         return;
     }
-    MessageQueue& queue = *record.m_queue;
+    MessageQueue& queue = *record.queue;
     if (event.type == FocusIn) {
-        queue.m_focus = record.m_handle;
-    } else if (queue.m_focus == record.m_handle) {
-        queue.m_focus = nullptr;
+        queue.focus = record.handle;
+    } else if (queue.focus == record.handle) {
+        queue.focus = nullptr;
     }
 }
 
 // The window that takes a key message now: the focus, where the layer knows it, else the
 // window that the X server gave the key to. Null when that window cannot take input.
 HWND KeyInputTarget(const MessageQueue& queue, HWND keyWindow) {
-    WindowRecord* target = FindWindowRecord(queue.m_focus != nullptr ? queue.m_focus : keyWindow);
-    return target != nullptr && target->m_disableCount == 0 ? target->m_handle : nullptr;
+    WindowRecord* target = FindWindowRecord(queue.focus != nullptr ? queue.focus : keyWindow);
+    return target != nullptr && target->disableCount == 0 ? target->handle : nullptr;
 }
 
 // Takes (or, without remove, looks at) the first key message that a window can take now;
 // messages that no window can take are dropped, as Windows drops input to a disabled window.
 bool TakeKeyInput(MessageQueue& queue, HWND windowFilter, UINT filterMin, UINT filterMax, bool remove,
                   MSG* message) {
-    for (auto it = queue.m_keyInput.begin(); it != queue.m_keyInput.end();) {
+    for (auto it = queue.keyInput.begin(); it != queue.keyInput.end();) {
         HWND target = KeyInputTarget(queue, it->hwnd);
         if (target == nullptr) {
-            it = queue.m_keyInput.erase(it);
+            it = queue.keyInput.erase(it);
             continue;
         }
         if (MatchesWindowFilter(target, windowFilter) && InFilterRange(it->message, filterMin, filterMax)) {
             *message = *it;
             message->hwnd = target;
             if (remove) {
-                queue.m_keyInput.erase(it);
+                queue.keyInput.erase(it);
             }
             return true;
         }
@@ -135,13 +136,13 @@ LPARAM PointLParam(int x, int y) {
 }
 
 bool HasPendingPaint(const MessageQueue& queue, HWND window) {
-    return std::any_of(queue.m_messages.begin(), queue.m_messages.end(),
-                       [window](const MSG& m) { return m.hwnd == window && m.message == kWmPaint; });
+    return std::any_of(queue.messages.begin(), queue.messages.end(),
+                       [window](const MSG& m) { return m.hwnd == window && m.message == WmPaint; });
 }
 
 void ProcessWindowEvent(WindowRecord& record, XEvent& event) {
-    bool enabled = record.m_disableCount == 0;
-    MessageQueue& queue = *record.m_queue;
+    bool enabled = record.disableCount == 0;
+    MessageQueue& queue = *record.queue;
     switch (event.type) {
     case KeyPress:
     case KeyRelease: {
@@ -158,7 +159,7 @@ void ProcessWindowEvent(WindowRecord& record, XEvent& event) {
     case ButtonPress:
     case ButtonRelease:
         if (enabled && event.xbutton.button == Button1) {
-            PostToQueue(queue, record.m_handle, event.type == ButtonPress ? kWmLButtonDown : kWmLButtonUp, 0,
+            PostToQueue(queue, record.handle, event.type == ButtonPress ? WmLButtonDown : WmLButtonUp, 0,
                         PointLParam(event.xbutton.x, event.xbutton.y), static_cast<DWORD>(event.xbutton.time));
         }
         break;
@@ -167,30 +168,30 @@ void ProcessWindowEvent(WindowRecord& record, XEvent& event) {
             static_cast<Atom>(event.xclient.data.l[0]) == GetAtoms().wmDeleteWindow) {
             // The close button's system command, as on Windows; the default procedure makes
             // WM_CLOSE of it.
-            PostToQueue(queue, record.m_handle, WM_SYSCOMMAND, SC_CLOSE, 0, CurrentMessageTime());
+            PostToQueue(queue, record.handle, WM_SYSCOMMAND, SC_CLOSE, 0, CurrentMessageTime());
         }
         break;
     case Expose:
-        if (event.xexpose.count == 0 && !HasPendingPaint(queue, record.m_handle)) {
-            PostToQueue(queue, record.m_handle, kWmPaint, 0, 0, CurrentMessageTime());
+        if (event.xexpose.count == 0 && !HasPendingPaint(queue, record.handle)) {
+            PostToQueue(queue, record.handle, WmPaint, 0, 0, CurrentMessageTime());
         }
         break;
     case ConfigureNotify:
-        record.m_serverWidth = event.xconfigure.width;
-        record.m_serverHeight = event.xconfigure.height;
-        record.m_clientWidth = event.xconfigure.width;
-        record.m_clientHeight = event.xconfigure.height;
+        record.serverWidth = event.xconfigure.width;
+        record.serverHeight = event.xconfigure.height;
+        record.clientWidth = event.xconfigure.width;
+        record.clientHeight = event.xconfigure.height;
         break;
     case DestroyNotify:
-        if (event.xdestroywindow.window == record.m_xWindow) {
-            record.m_goneFromServer = true;
+        if (event.xdestroywindow.window == record.xWindow) {
+            record.goneFromServer = true;
         }
         break;
     case MapNotify:
-        record.m_mapped = true;
+        record.mapped = true;
         break;
     case UnmapNotify:
-        record.m_mapped = false;
+        record.mapped = false;
         break;
     case PropertyNotify:
         if (event.xproperty.atom == GetAtoms().netFrameExtents) {
@@ -203,9 +204,9 @@ void ProcessWindowEvent(WindowRecord& record, XEvent& event) {
 }
 
 const StoredKeyEvent* FindStoredKeyEvent(const MessageQueue& queue, const MSG& message) {
-    const int count = static_cast<int>(sizeof queue.m_recentKeys / sizeof queue.m_recentKeys[0]);
+    const int count = static_cast<int>(sizeof queue.recentKeys / sizeof queue.recentKeys[0]);
     for (int i = 1; i <= count; ++i) {
-        const StoredKeyEvent& stored = queue.m_recentKeys[(queue.m_nextRecentKey - i + count) % count];
+        const StoredKeyEvent& stored = queue.recentKeys[(queue.nextRecentKey - i + count) % count];
         if (stored.time == message.time && stored.virtualKey == message.wParam) {
             return &stored;
         }
@@ -233,7 +234,7 @@ bool SynthesiseKeyEvent(const MSG& message, XKeyEvent* event) {
 }  // namespace
 
 MessageQueue& GetThreadQueue() {
-    return g_threadQueue;
+    return t_threadQueue;
 }
 
 void PostToQueue(MessageQueue& queue, HWND window, UINT message, WPARAM wParam, LPARAM lParam, DWORD time) {
@@ -243,22 +244,22 @@ void PostToQueue(MessageQueue& queue, HWND window, UINT message, WPARAM wParam, 
     posted.wParam = wParam;
     posted.lParam = lParam;
     posted.time = time;
-    queue.m_messages.push_back(posted);
+    queue.messages.push_back(posted);
 }
 
 void DiscardWindowMessages(MessageQueue& queue, HWND window) {
-    queue.m_messages.erase(std::remove_if(queue.m_messages.begin(), queue.m_messages.end(),
-                                          [window](const MSG& m) { return m.hwnd == window; }),
-                           queue.m_messages.end());
-    if (queue.m_focus == window) {
-        queue.m_focus = nullptr;
+    queue.messages.erase(std::remove_if(queue.messages.begin(), queue.messages.end(),
+                                        [window](const MSG& m) { return m.hwnd == window; }),
+                         queue.messages.end());
+    if (queue.focus == window) {
+        queue.focus = nullptr;
     }
 }
 
 void SetQueueFocus(HWND window) {
     WindowRecord* record = FindWindowRecord(window);
     if (record != nullptr) {
-        record->m_queue->m_focus = window;
+        record->queue->focus = window;
     }
 }
 
@@ -300,12 +301,12 @@ BOOL PeekMessageA(LPMSG message, HWND window, UINT filterMin, UINT filterMax, UI
     Platform::X11::DestroyWindowsGoneFromServer();
     MessageQueue& queue = GetThreadQueue();
     bool remove = (removeFlags & PM_REMOVE) != 0;
-    for (auto it = queue.m_messages.begin(); it != queue.m_messages.end(); ++it) {
+    for (auto it = queue.messages.begin(); it != queue.messages.end(); ++it) {
         if (Platform::X11::MatchesWindowFilter(it->hwnd, window) &&
             Platform::X11::InFilterRange(it->message, filterMin, filterMax)) {
             *message = *it;
             if (remove) {
-                queue.m_messages.erase(it);
+                queue.messages.erase(it);
             }
             return TRUE;
         }
@@ -315,13 +316,13 @@ BOOL PeekMessageA(LPMSG message, HWND window, UINT filterMin, UINT filterMax, UI
         return TRUE;
     }
     // The quit request waits until nothing else is pending, whatever window is asked for.
-    if (queue.m_quitPosted && Platform::X11::InFilterRange(WM_QUIT, filterMin, filterMax)) {
+    if (queue.quitPosted && Platform::X11::InFilterRange(WM_QUIT, filterMin, filterMax)) {
         *message = MSG();
         message->message = WM_QUIT;
-        message->wParam = static_cast<WPARAM>(queue.m_quitCode);
+        message->wParam = static_cast<WPARAM>(queue.quitCode);
         message->time = Platform::X11::CurrentMessageTime();
         if (remove) {
-            queue.m_quitPosted = false;
+            queue.quitPosted = false;
         }
         return TRUE;
     }
@@ -336,7 +337,7 @@ BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return FALSE;
         }
-        queue = record->m_queue;
+        queue = record->queue;
     }
     Platform::X11::PostToQueue(*queue, window, message, wParam, lParam, Platform::X11::CurrentMessageTime());
     return TRUE;
@@ -348,21 +349,21 @@ LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
     }
-    return record->m_procedure(window, message, wParam, lParam);
+    return record->procedure(window, message, wParam, lParam);
 }
 
 namespace Platform {
 
 bool QuitMessagePending() {
-    return X11::GetThreadQueue().m_quitPosted;
+    return X11::GetThreadQueue().quitPosted;
 }
 
 }  // namespace Platform
 
 void PostQuitMessage(int exitCode) {
     MessageQueue& queue = GetThreadQueue();
-    queue.m_quitPosted = true;
-    queue.m_quitCode = exitCode;
+    queue.quitPosted = true;
+    queue.quitCode = exitCode;
 }
 
 LRESULT DispatchMessageA(const MSG* message) {
@@ -374,7 +375,7 @@ LRESULT DispatchMessageA(const MSG* message) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
     }
-    return record->m_procedure(message->hwnd, message->message, message->wParam, message->lParam);
+    return record->procedure(message->hwnd, message->message, message->wParam, message->lParam);
 }
 
 // Key-downs become character messages through the keyboard mapping of the X server, with the
@@ -407,7 +408,7 @@ BOOL TranslateMessage(const MSG* message) {
         MSG character = *message;
         character.message = characterMessage;
         character.wParam = static_cast<WPARAM>(static_cast<unsigned char>(characters[i]));
-        queue.m_messages.insert(queue.m_messages.begin() + i, character);
+        queue.messages.insert(queue.messages.begin() + i, character);
     }
     return TRUE;
 }

@@ -5,6 +5,7 @@
 #include "Platform/X11/X11Internal.h"
 
 #include <deque>
+#include <string>
 #include <vector>
 
 namespace Platform {
@@ -12,9 +13,9 @@ namespace X11 {
 
 // Messages the layer generates that the game never names; their Windows values, so that a
 // window procedure that passes them on sees what it would see on Windows.
-constexpr UINT kWmPaint = 0x000F;
-constexpr UINT kWmLButtonDown = 0x0201;
-constexpr UINT kWmLButtonUp = 0x0202;
+constexpr UINT WmPaint = 0x000F;
+constexpr UINT WmLButtonDown = 0x0201;
+constexpr UINT WmLButtonUp = 0x0202;
 
 // --- Display.cpp -------------------------------------------------------------------------
 
@@ -65,13 +66,13 @@ struct StoredKeyEvent {
 };
 
 struct MessageQueue {
-    std::deque<MSG> m_messages;  // posted messages, and what the X server's events become
-    std::deque<MSG> m_keyInput;  // key messages, with the window the X server gave them to
-    HWND m_focus = nullptr;      // the thread's focus window, as the FocusIn events tell
-    bool m_quitPosted = false;
-    int m_quitCode = 0;
-    StoredKeyEvent m_recentKeys[32] = {};
-    int m_nextRecentKey = 0;
+    std::deque<MSG> messages;  // posted messages, and what the X server's events become
+    std::deque<MSG> keyInput;  // key messages, with the window the X server gave them to
+    HWND focus = nullptr;      // the thread's focus window, as the FocusIn events tell
+    bool quitPosted = false;
+    int quitCode = 0;
+    StoredKeyEvent recentKeys[32] = {};
+    int nextRecentKey = 0;
 };
 MessageQueue& GetThreadQueue();
 void PostToQueue(MessageQueue& queue, HWND window, UINT message, WPARAM wParam, LPARAM lParam, DWORD time);
@@ -85,9 +86,27 @@ void SetQueueFocus(HWND window);
 void ProcessPendingXEvents();
 void ProcessXEvent(XEvent& event);
 
-// --- Window.cpp --------------------------------------------------------------------------
+// --- WindowClasses.cpp -------------------------------------------------------------------
 
-struct WindowClass;
+struct WindowClass {
+    std::string name;
+    HINSTANCE instance = nullptr;
+    ATOM atom = 0;
+    WNDPROC procedure = nullptr;
+    HICON icon = nullptr;
+    HICON smallIcon = nullptr;
+    HCURSOR cursor = nullptr;
+    int windowCount = 0;
+};
+
+// The instance a class is kept under: the given one, or the executable's for none.
+HINSTANCE InstanceOrModule(HINSTANCE instance);
+// The class CreateWindowExA makes a window of; null when there is none of that name.
+WindowClass* FindClassForCreation(LPCSTR className, HINSTANCE instance);
+// Registers a class that belongs to the layer (the message box's), once.
+bool RegisterLayerClass(LPCSTR className, WNDPROC procedure);
+
+// --- Window.cpp --------------------------------------------------------------------------
 
 struct FrameExtents {
     int left;
@@ -97,25 +116,25 @@ struct FrameExtents {
 };
 
 struct WindowRecord {
-    HWND m_handle = nullptr;
-    Window m_xWindow = 0;
-    Colormap m_colormap = 0;
-    WindowClass* m_class = nullptr;
-    WNDPROC m_procedure = nullptr;
-    DWORD m_style = 0;
-    DWORD m_exStyle = 0;
-    int m_clientWidth = 0;   // the size the layer gave the client area
-    int m_clientHeight = 0;
-    int m_serverWidth = 0;   // the size the server last confirmed
-    int m_serverHeight = 0;
-    FrameExtents m_frame = {0, 0, 0, 0};
-    bool m_frameKnown = false;
-    bool m_mapped = false;
-    bool m_destroying = false;
-    bool m_goneFromServer = false;  // another program destroyed the X window
-    int m_disableCount = 0;  // input is dropped while nonzero (an owned message box is open)
-    MessageQueue* m_queue = nullptr;
-    void* m_layerData = nullptr;  // the message box's state, for its procedure
+    HWND handle = nullptr;
+    Window xWindow = 0;
+    Colormap colormap = 0;
+    WindowClass* windowClass = nullptr;
+    WNDPROC procedure = nullptr;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    int clientWidth = 0;  // the size the layer gave the client area
+    int clientHeight = 0;
+    int serverWidth = 0;  // the size the server last confirmed
+    int serverHeight = 0;
+    FrameExtents frame = {0, 0, 0, 0};
+    bool frameKnown = false;
+    bool mapped = false;
+    bool destroying = false;
+    bool goneFromServer = false;  // another program destroyed the X window
+    int disableCount = 0;         // input is dropped while nonzero (an owned message box is open)
+    MessageQueue* queue = nullptr;
+    void* layerData = nullptr;  // the message box's state, for its procedure
 };
 
 WindowRecord* FindWindowRecord(HWND window);
@@ -142,18 +161,23 @@ void ActivateWindow(WindowRecord& record);
 void MinimizeWindow(WindowRecord& record);
 void RestoreWindow(WindowRecord& record);
 
-// Registers a class that belongs to the layer (the message box's), once.
-bool RegisterLayerClass(LPCSTR className, WNDPROC procedure);
 void SetWindowInputEnabled(HWND window, bool enabled);
+
+// --- WindowManagerHints.cpp --------------------------------------------------------------
+
+// Everything the window manager reads of a new window, its title and owner included.
+void SetWindowManagerHints(Display* display, const WindowRecord& record, LPCSTR title, const WindowRecord* owner);
+// The client area's size and placement; a fixed-size window's hints pin the size.
+void SetSizeHints(Display* display, const WindowRecord& record);
 
 // --- Keyboard.cpp ------------------------------------------------------------------------
 
-constexpr int kVkBack = 0x08;
-constexpr int kVkReturn = 0x0D;
-constexpr int kVkShift = 0x10;
-constexpr int kVkControl = 0x11;
-constexpr int kVkMenu = 0x12;
-constexpr int kVkF10 = 0x79;
+constexpr int VkBack = 0x08;
+constexpr int VkReturn = 0x0D;
+constexpr int VkShift = 0x10;
+constexpr int VkControl = 0x11;
+constexpr int VkMenu = 0x12;
+constexpr int VkF10 = 0x79;
 
 // 0 for a keysym that has no virtual-key code.
 int VirtualKeyFromKeysym(KeySym keysym);

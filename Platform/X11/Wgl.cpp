@@ -17,7 +17,9 @@
 
 namespace {
 
+using Platform::X11::DropXErrors;
 using Platform::X11::GetDisplay;
+using Platform::X11::XErrorTrap;
 
 struct DeviceContextRecord {
     HWND window;
@@ -209,10 +211,6 @@ int ClosestFormat(const PIXELFORMATDESCRIPTOR& descriptor, const WindowPixels& p
     return best;
 }
 
-// True when the server reported no error for the requests since the last look. The layer's
-// X error handler records errors instead of ending the process.
-bool SyncedWithoutXError() { return Platform::X11::SyncAndTakeXError() == Success; }
-
 bool MakeGlxCurrent(Window drawable, GLXContext context) {
     return glXMakeContextCurrent(GetDisplay(), drawable, drawable, context) == True;
 }
@@ -280,7 +278,8 @@ void OnWindowDestroyed(HWND window) {
         if (context == nullptr || !MakeGlxCurrent(None, context->glxContext)) {
             MakeGlxCurrent(None, nullptr);
         }
-        SyncedWithoutXError();
+        // The window's X window may be gone already; the context is let go of either way.
+        DropXErrors();
         t_currentDeviceContext = nullptr;
     }
     g_deviceContexts.erase(deviceContext);
@@ -403,10 +402,10 @@ HGLRC wglCreateContext(HDC deviceContext) {
     }
     // A context from glXCreateNewContext is a compatibility-profile context of the highest
     // version the implementation offers, with shaders, vertex arrays and buffers.
-    SyncedWithoutXError();
+    XErrorTrap trap;
     const GLXContext glxContext =
         glXCreateNewContext(GetDisplay(), ConfigOfFormat(record->pixelFormat), GLX_RGBA_TYPE, nullptr, True);
-    if (!SyncedWithoutXError() || glxContext == nullptr) {
+    if (trap.Release() != Success || glxContext == nullptr) {
         if (glxContext != nullptr) {
             glXDestroyContext(GetDisplay(), glxContext);
         }
@@ -426,7 +425,8 @@ BOOL wglMakeCurrent(HDC deviceContext, HGLRC context) {
         // Unsetting ignores the device context, which may belong to a window already gone.
         if (t_currentContext != nullptr) {
             MakeGlxCurrent(None, nullptr);
-            SyncedWithoutXError();
+            // Unsetting cannot fail; an error of the window's gone drawable is not the caller's.
+            DropXErrors();
         }
         t_currentContext = nullptr;
         t_currentDeviceContext = nullptr;
@@ -442,9 +442,9 @@ BOOL wglMakeCurrent(HDC deviceContext, HGLRC context) {
         SetLastError(ERROR_INVALID_PIXEL_FORMAT);
         return FALSE;
     }
-    SyncedWithoutXError();
+    XErrorTrap trap;
     const bool made = MakeGlxCurrent(record->xWindow, contextRecord->glxContext);
-    if (!SyncedWithoutXError() || !made) {
+    if (trap.Release() != Success || !made) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
@@ -469,7 +469,8 @@ BOOL wglDeleteContext(HGLRC context) {
         t_currentDeviceContext = nullptr;
     }
     glXDestroyContext(GetDisplay(), it->second.glxContext);
-    SyncedWithoutXError();
+    // Deleting cannot fail once the handle is known; the error is dropped so that no later trap sees it.
+    DropXErrors();
     g_renderingContexts.erase(it);
     return TRUE;
 }

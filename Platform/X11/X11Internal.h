@@ -15,10 +15,26 @@ namespace X11 {
 // that records X errors instead of ending the process. Null when there is no X server.
 Display* GetDisplay();
 
-// Makes the server finish every request sent so far and returns the code of the first X
-// error it reported since the previous call (Success when there was none), then forgets it.
-// Wrap a call whose failure the server reports asynchronously (XCreateWindow, glXCreateContext).
-int SyncAndTakeXError();
+// The X error trap. The server reports a failed request later, as an error event, which the
+// layer's handler records (the first one) instead of ending the process. Around requests
+// whose failure matters (XCreateWindow, glXCreateNewContext):
+//     XErrorTrap trap;                      // earlier requests' errors are not theirs
+//     ... the requests ...
+//     const int xError = trap.Release();    // Success when none of them failed
+// Traps do not nest, and nothing inside one may call DropXErrors.
+class XErrorTrap {
+public:
+    // Makes the server finish the requests sent so far and drops their errors.
+    XErrorTrap();
+    XErrorTrap(const XErrorTrap&) = delete;
+    XErrorTrap& operator=(const XErrorTrap&) = delete;
+    // Makes the server finish the trapped requests; the code of the first error they caused.
+    int Release();
+};
+
+// Makes the server finish the requests sent so far and forgets their errors, for requests
+// that may fail harmlessly (a focus given to a window not yet viewable).
+void DropXErrors();
 
 // The visual that every top-level window is created with, chosen from the GLX frame-buffer
 // configurations (RGBA, double-buffered, depth buffer), so that OpenGL can draw on any

@@ -6,14 +6,11 @@
 // all when the damage leaves a file that the format allows; every other object must load as
 // from the good data; nothing may be left undeleted and no frame may raise an error.
 // A sample goes through RunApplication as well, for the exit code and the clean-up.
-#include "Application/MainWindow.h"
-#include "Diagnostics/ErrorReporting.h"
 #include "Game/DemoScene.h"
-#include "Game/FrameTimer.h"
 #include "Game/Game.h"
-#include "Graphics/DataFile.h"
 #include "Platform/Testing.h"
 #include "Support/GraphicsTestFixture.h"
+#include "Support/WholeProgram.h"
 
 #include <gtest/gtest.h>
 
@@ -496,16 +493,6 @@ private:
     fs::path m_original;
 };
 
-void AcceptDefaultAnswer(const Testing::MessageBoxRecord&) {}
-
-// Each run is a process of its own: what the game keeps once per run starts afresh.
-void ResetControls() {
-    ForgetReportedOpenGlErrorsForTests();
-    ForgetUnopenedDataFilesForTests();
-    Testing::Reset();
-    Testing::SetUnscriptedMessageBoxHandler(AcceptDefaultAnswer);
-}
-
 // What an object holds once the scene is built.
 struct ObjectState {
     bool hasRenderable = false;
@@ -537,7 +524,7 @@ constexpr int FramesDrawn = 3;
 // Builds the scene from the scratch directory, draws a few frames and releases it, as
 // Game::Run does.
 SceneRun BuildDrawAndRelease(const ScratchData& scratch) {
-    ResetControls();
+    StartAsANewProcess();
     DemoScene scene;
     scratch.EnterRoot();
     BuildDemoScene(scene);
@@ -557,9 +544,7 @@ SceneRun BuildDrawAndRelease(const ScratchData& scratch) {
     for (int frame = 0; frame < FramesDrawn; ++frame) {
         RunFrame(scene);
     }
-    for (std::unique_ptr<GameObject>& object : scene.objects) {
-        object->ReleaseRenderable();
-    }
+    ReleaseDemoScene(scene);
     run.boxes = Testing::MessageBoxesShown();
     run.debugOutput = Testing::DebugOutput();
     run.liveGlObjects = Testing::LiveGlObjects();
@@ -691,62 +676,22 @@ TEST(ShippedData, IsWhatTheDamageTablesCover) {
 
 constexpr int EscapeAtSwap = 3;
 
-struct ProgramRun {
-    int exitCode = 0;
-    std::vector<Testing::MessageBoxRecord> reports;
-    std::vector<std::string> debugOutput;
-    int quitBoxes = 0;
-    int swaps = 0;
-    int liveGlObjects = 0;
-    int badGlDeletions = 0;
-    bool windowsGone = true;
-    bool contextGone = true;
-};
-
-bool ClassIsFree() {
-    WNDCLASSEXA windowClass = {};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = DefWindowProcA;
-    windowClass.hInstance = GetModuleHandleA(nullptr);
-    windowClass.lpszClassName = "Morvane's Main Window Class";
-    if (RegisterClassExA(&windowClass) == 0) {
-        return false;
-    }
-    UnregisterClassA(windowClass.lpszClassName, windowClass.hInstance);
-    return true;
+// The program runs in the scratch directory, and the quit question is told apart from the
+// damage's reports.
+WholeProgramRun RunInScratch(const ScratchData& scratch) {
+    WholeProgramRun run = RunWholeProgram([&scratch] {
+        PressEscAtSwap(EscapeAtSwap);
+        scratch.EnterRoot();
+    });
+    scratch.Leave();
+    return run;
 }
 
-ProgramRun RunWholeProgram(const ScratchData& scratch) {
-    MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-    }
-    FrameTimer::ResetForTests();
-    ResetControls();
-    Testing::PostMessageAtSwapBuffers(EscapeAtSwap, WM_CHAR, 27, 0);
-    scratch.EnterRoot();
-    ProgramRun run;
-    run.exitCode = RunApplication(GetModuleHandleA(nullptr), SW_SHOW);
-    scratch.Leave();
-    for (const Testing::MessageBoxRecord& box : Testing::MessageBoxesShown()) {
-        if (box.text == "Are you sure you want to quit?") {
-            ++run.quitBoxes;
-        } else {
-            run.reports.push_back(box);
-        }
-    }
-    run.debugOutput = Testing::DebugOutput();
-    for (const std::string& call : Testing::FailableCallsMade()) {
-        run.swaps += call == "SwapBuffers" ? 1 : 0;
-    }
-    run.liveGlObjects = Testing::LiveGlObjects();
-    run.badGlDeletions = Testing::BadGlDeletions();
-    for (HWND window : Testing::WindowsCreated()) {
-        run.windowsGone = run.windowsGone && !IsWindow(window);
-    }
-    run.contextGone = wglGetCurrentContext() == nullptr;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-    }
-    return run;
+std::vector<Testing::MessageBoxRecord> Reports(const WholeProgramRun& run) {
+    std::vector<Testing::MessageBoxRecord> reports;
+    std::copy_if(run.boxes.begin(), run.boxes.end(), std::back_inserter(reports),
+                 [](const Testing::MessageBoxRecord& box) { return !IsQuitQuestion(box); });
+    return reports;
 }
 
 class DamagedFileInTheProgram : public testing::TestWithParam<ShippedFile> {};
@@ -761,16 +706,16 @@ TEST_P(DamagedFileInTheProgram, KeepsTheGameRunningUntilEscAndYes) {
         for (const Damage* damage : {&damages.front(), &damages.back()}) {
             SCOPED_TRACE("data/" + std::string(file.path) + " " + damage->what);
             scratch.Put(file.path, damage->bytes);
-            const ProgramRun run = RunWholeProgram(scratch);
+            const WholeProgramRun run = RunInScratch(scratch);
             EXPECT_EQ(run.exitCode, 1);
             EXPECT_GE(run.swaps, EscapeAtSwap) << "the game stopped drawing";
-            EXPECT_EQ(run.quitBoxes, 1);
-            CheckReports(run.reports, run.debugOutput, file, damage->expect);
+            EXPECT_EQ(std::count_if(run.boxes.begin(), run.boxes.end(), IsQuitQuestion), 1);
+            CheckReports(Reports(run), run.debugOutput, file, damage->expect);
             EXPECT_EQ(run.liveGlObjects, 0);
             EXPECT_EQ(run.badGlDeletions, 0);
-            EXPECT_TRUE(run.windowsGone);
-            EXPECT_TRUE(run.contextGone);
-            EXPECT_TRUE(ClassIsFree());
+            EXPECT_EQ(run.windowsLeft, 0);
+            EXPECT_FALSE(run.contextLeftCurrent);
+            EXPECT_FALSE(run.classLeft);
         }
     }
     scratch.Put(file.path, good);

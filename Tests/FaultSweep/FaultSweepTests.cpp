@@ -8,12 +8,9 @@
 // The points come from the clean run, so a call that the game starts to make is swept
 // without a new row here; a point that has no row still has to pass every check that holds
 // for any failure, and the test names it so that its report can be added to the table.
-#include "Application/MainWindow.h"
-#include "Diagnostics/ErrorReporting.h"
-#include "Game/FrameTimer.h"
-#include "Graphics/DataFile.h"
 #include "Graphics/OpenGlExtensions.h"
 #include "Platform/Testing.h"
+#include "Support/WholeProgram.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +24,6 @@
 
 namespace {
 
-const char* const MainWindowClassName = "Morvane's Main Window Class";
 const char* const UnopenedFilesReport =
     "Some of the game's data files could not be opened, so the scene goes without them.\nWorking directory: ";
 
@@ -49,12 +45,10 @@ std::string UnopenedFileReport(int nth) {
     return std::string(UnopenedFilesReport) + directory + "\nFiles that could not be opened:\n" +
            DataFilesOpened[nth - 1];
 }
-const char* const QuitQuestion = "Are you sure you want to quit?";
 
 // Esc after the third frame; a second one later, for the run in which the quit box itself fails.
 constexpr int EscapeAtSwap = 3;
 constexpr int SecondEscapeAtSwap = 6;
-constexpr WPARAM EscapeCharacter = 27;
 
 // ---------------------------------------------------------------------------------------
 // Failure points
@@ -399,122 +393,23 @@ bool EndsWithColonAndBlank(const std::string& prefix) {
 // ---------------------------------------------------------------------------------------
 // One run of the whole program
 
-struct RunRecord {
-    int exitCode = 0;
-    double seconds = 0;
-    std::vector<Testing::MessageBoxRecord> boxes;
-    std::vector<std::string> debugOutput;
-    std::vector<std::string> failableCalls;
-    std::vector<std::string> glCalls;
-    std::vector<size_t> glErrorChecks;
-    int liveGlObjects = 0;
-    int badGlDeletions = 0;
-    int swaps = 0;
-    int windowsLeft = 0;
-    bool contextLeftCurrent = false;
-    bool classLeft = false;
-};
-
-int Count(const std::vector<std::string>& calls, const std::string& name) {
-    int count = 0;
-    for (const std::string& call : calls) {
-        count += call == name ? 1 : 0;
-    }
-    return count;
-}
-
-void DrainMessageQueue() {
-    MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-    }
-}
-
-// Every box gets its default button, as an unscripted box does in test mode: OK for the
-// reports, Yes for the quit question. The run's checks look at the boxes afterwards.
-void AcceptDefaultAnswer(const Testing::MessageBoxRecord&) {}
-
-// Whether the main window's class could be registered now; registers and removes it again.
-bool ClassIsFree() {
-    WNDCLASSEXA windowClass = {};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = DefWindowProcA;
-    windowClass.hInstance = GetModuleHandleA(nullptr);
-    windowClass.lpszClassName = MainWindowClassName;
-    if (RegisterClassExA(&windowClass) == 0) {
-        return false;
-    }
-    UnregisterClassA(MainWindowClassName, GetModuleHandleA(nullptr));
-    return true;
-}
-
-// Notes and takes away what a run left behind, so that the next run starts as a new process would.
-void RemoveLeftovers(RunRecord& record, const std::vector<HWND>& windows) {
-    const HGLRC context = wglGetCurrentContext();
-    record.contextLeftCurrent = context != nullptr;
-    if (context != nullptr) {
-        wglMakeCurrent(nullptr, nullptr);
-        wglDeleteContext(context);
-    }
-    for (HWND window : windows) {
-        if (IsWindow(window)) {
-            ++record.windowsLeft;
-            DestroyWindow(window);
-        }
-    }
-    g_mainWindow = nullptr;
-    record.classLeft = !ClassIsFree();
-    if (record.classLeft) {
-        UnregisterClassA(MainWindowClassName, GetModuleHandleA(nullptr));
-    }
-    DrainMessageQueue();
-}
-
-// Runs the program as WinMain does. `arm` sets up the one failure (or the recording) after
-// the controls are reset.
-template <typename Arm>
-RunRecord RunProgram(Arm arm) {
-    DrainMessageQueue();
-    FrameTimer::ResetForTests();
-    // Each run is a process of its own: what the game keeps once per run starts afresh.
-    ForgetReportedOpenGlErrorsForTests();
-    ForgetUnopenedDataFilesForTests();
-    Testing::Reset();
-    Testing::SetUnscriptedMessageBoxHandler(AcceptDefaultAnswer);
-    Testing::PostMessageAtSwapBuffers(EscapeAtSwap, WM_CHAR, EscapeCharacter, 0);
-    Testing::PostMessageAtSwapBuffers(SecondEscapeAtSwap, WM_CHAR, EscapeCharacter, 0);
-    arm();
-
-    const auto start = std::chrono::steady_clock::now();
-    RunRecord record;
-    record.exitCode = RunApplication(GetModuleHandleA(nullptr), SW_SHOW);
-    record.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-
-    record.boxes = Testing::MessageBoxesShown();
-    record.debugOutput = Testing::DebugOutput();
-    record.failableCalls = Testing::FailableCallsMade();
-    record.glCalls = Testing::GlCallsMade();
-    record.glErrorChecks = Testing::GlErrorChecksMade();
-    record.liveGlObjects = Testing::LiveGlObjects();
-    record.badGlDeletions = Testing::BadGlDeletions();
-    record.swaps = Count(record.failableCalls, "SwapBuffers");
-    const std::vector<HWND> windows = Testing::WindowsCreated();
-
-    // The clean-up's own calls must neither fail nor be counted.
-    Testing::Reset();
-    RemoveLeftovers(record, windows);
-    Testing::Reset();
-    return record;
+// Esc after the third frame and again after the sixth, as the user would press it: the
+// second is for the run in which the quit box itself fails.
+void PressEscTwice() {
+    PressEscAtSwap(EscapeAtSwap);
+    PressEscAtSwap(SecondEscapeAtSwap);
 }
 
 // While a request for "fread" waits, every data file's read is counted as a call of it, so
 // the recording run asks for a short read that never comes.
 constexpr int NeverDue = 1 << 30;
 
-RunRecord RecordCleanRun() {
-    return RunProgram([] { Testing::FailCall("fread", NeverDue, ERROR_HANDLE_EOF); });
+WholeProgramRun RecordCleanRun() {
+    return RunWholeProgram([] {
+        PressEscTwice();
+        Testing::FailCall("fread", NeverDue, ERROR_HANDLE_EOF);
+    });
 }
-
-bool IsQuitBox(const Testing::MessageBoxRecord& box) { return box.text == QuitQuestion; }
 
 // ---------------------------------------------------------------------------------------
 // The checks
@@ -559,14 +454,14 @@ std::vector<ReportCheck> ExpectedReports(const FailureRow& row, const FailurePoi
 int ExpectedExitCode(Outcome outcome) { return outcome == Outcome::GameRuns ? 1 : -1; }
 
 // What holds for every run, whatever failed.
-void CheckEveryRun(const RunRecord& run, const std::string& what) {
+void CheckEveryRun(const WholeProgramRun& run, const std::string& what) {
     SCOPED_TRACE(what);
     EXPECT_EQ(run.badGlDeletions, 0) << "an OpenGL object was deleted that was not alive";
 
     std::vector<std::string> reportedTexts;
     int quitBoxes = 0;
     for (const Testing::MessageBoxRecord& box : run.boxes) {
-        if (IsQuitBox(box)) {
+        if (IsQuitQuestion(box)) {
             ++quitBoxes;
             EXPECT_EQ(box.flags, static_cast<UINT>(MB_YESNO | MB_ICONQUESTION));
             EXPECT_NE(box.owner, nullptr) << "the quit box belongs to the main window";
@@ -595,7 +490,7 @@ void CheckEveryRun(const RunRecord& run, const std::string& what) {
     }
 }
 
-std::string ListBoxes(const RunRecord& run) {
+std::string ListBoxes(const WholeProgramRun& run) {
     std::string list;
     for (const Testing::MessageBoxRecord& box : run.boxes) {
         list += "\n    [" + (box.hasCaption ? box.caption : std::string("no caption")) + "] " + box.text;
@@ -603,12 +498,12 @@ std::string ListBoxes(const RunRecord& run) {
     return list.empty() ? std::string(" none") : list;
 }
 
-void CheckAgainstRow(const RunRecord& run, const FailureRow& row, const FailurePoint& point) {
+void CheckAgainstRow(const WholeProgramRun& run, const FailureRow& row, const FailurePoint& point) {
     SCOPED_TRACE(Describe(point));
     const std::vector<ReportCheck> expected = ExpectedReports(row, point);
     std::vector<const Testing::MessageBoxRecord*> reports;
     for (const Testing::MessageBoxRecord& box : run.boxes) {
-        if (!IsQuitBox(box)) {
+        if (!IsQuitQuestion(box)) {
             reports.push_back(&box);
         }
     }
@@ -635,7 +530,7 @@ void CheckAgainstRow(const RunRecord& run, const FailureRow& row, const FailureP
 }
 
 // A point with no row: the checks that any failure must pass.
-void CheckWithoutRow(const RunRecord& run, const FailurePoint& point) {
+void CheckWithoutRow(const WholeProgramRun& run, const FailurePoint& point) {
     SCOPED_TRACE(Describe(point));
     EXPECT_EQ(run.liveGlObjects, 0) << "OpenGL objects left alive";
     EXPECT_EQ(run.windowsLeft, 0);
@@ -649,7 +544,7 @@ void CheckWithoutRow(const RunRecord& run, const FailurePoint& point) {
                 ListBoxes(run).c_str());
 }
 
-bool CallWasMade(const RunRecord& run, const FailurePoint& point) {
+bool CallWasMade(const WholeProgramRun& run, const FailurePoint& point) {
     const std::vector<std::string>& calls = point.kind == PointKind::Windows ? run.failableCalls : run.glCalls;
     return Count(calls, point.function) >= point.nth;
 }
@@ -657,9 +552,9 @@ bool CallWasMade(const RunRecord& run, const FailurePoint& point) {
 // ---------------------------------------------------------------------------------------
 
 TEST(FaultSweep, EveryFailurePointOfACleanRunIsReportedAndReleasedOnce) {
-    const RunRecord clean = RecordCleanRun();
+    const WholeProgramRun clean = RecordCleanRun();
     CheckEveryRun(clean, "the clean run");
-    EXPECT_TRUE(clean.boxes.size() == 1 && IsQuitBox(clean.boxes[0])) << "boxes shown:" << ListBoxes(clean);
+    EXPECT_TRUE(clean.boxes.size() == 1 && IsQuitQuestion(clean.boxes[0])) << "boxes shown:" << ListBoxes(clean);
     EXPECT_EQ(clean.liveGlObjects, 0);
     EXPECT_EQ(clean.windowsLeft, 0);
     EXPECT_FALSE(clean.classLeft);
@@ -675,7 +570,8 @@ TEST(FaultSweep, EveryFailurePointOfACleanRunIsReportedAndReleasedOnce) {
     double slowest = 0;
     const auto start = std::chrono::steady_clock::now();
     for (const FailurePoint& point : points) {
-        const RunRecord run = RunProgram([&point] {
+        const WholeProgramRun run = RunWholeProgram([&point] {
+            PressEscTwice();
             if (point.kind == PointKind::Windows) {
                 Testing::FailCall(point.function.c_str(), point.nth, WindowsErrorFor(point.function));
             } else {
