@@ -1,5 +1,5 @@
 // The OpenGL types, constants and entry point types beyond OpenGL 1.1 that the game and its
-// tests use, with the values the OpenGL specification gives them. The Windows SDK's <GL/gl.h>
+// tests use, with their documented OpenGL values. The Windows SDK's <GL/gl.h>
 // stops at 1.1 and it has no <GL/glext.h>, so every build declares these here, once.
 // Included by Platform/Win32.h after <GL/gl.h>; APIENTRY must be defined by then.
 //

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Platform/Win32.h"
+#include "Tests/Support/GamePixelFormat.h"
 
 #include <gtest/gtest.h>
 
@@ -52,5 +53,3 @@ protected:
     std::vector<HWND> m_windows;
 };
 
-// The game's pixel format request.
-PIXELFORMATDESCRIPTOR GameDescriptor();

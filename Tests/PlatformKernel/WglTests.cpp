@@ -2,6 +2,7 @@
 // controls, on real Mesa under the test display. The game's paths are conformance cases
 // (Tests/Conformance/WglCases.cpp).
 #include "Platform/Testing.h"
+#include "Tests/Support/GamePixelFormat.h"
 
 #include <gtest/gtest.h>
 
@@ -10,18 +11,6 @@
 namespace {
 
 const char* const WindowClassName = "PlatformKernelWglTest";
-
-PIXELFORMATDESCRIPTOR GameDescriptor() {
-    PIXELFORMATDESCRIPTOR descriptor = {};
-    descriptor.nSize = sizeof descriptor;
-    descriptor.nVersion = 1;
-    descriptor.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
-    descriptor.iPixelType = PFD_TYPE_RGBA;
-    descriptor.cColorBits = 32;
-    descriptor.cDepthBits = 16;
-    descriptor.iLayerType = PFD_MAIN_PLANE;
-    return descriptor;
-}
 
 // A window of its own device context, destroyed after the test unless the test did so.
 class WglTest : public testing::Test {
