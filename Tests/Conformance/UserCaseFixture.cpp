@@ -87,4 +87,3 @@ std::vector<UINT> UserCase::Received(std::initializer_list<UINT> kinds) {
     }
     return messages;
 }
-
