@@ -1,10 +1,13 @@
 // Virtual-key codes over X keysyms, PC scan codes over X key codes, and GetAsyncKeyState from
 // the server's global key map (so that it answers whatever window has the focus, as on Windows).
+// While one of the program's windows holds the focus that map is known from the key events
+// themselves, without a round trip to the server.
 #include "Platform/TestHooks.h"
 #include "Platform/X11/UserServices.h"
 
 #include <X11/XKBlib.h>
 #include <X11/keysym.h>
+#include <cstring>
 
 namespace Platform {
 namespace X11 {
@@ -198,7 +201,7 @@ void ScanCodeFromKeycode(unsigned keycode, unsigned* scanCode, bool* extended) {
 
 namespace {
 
-// XQueryKeymap is a round trip to the server; a frame reads ten keys.
+// Asking the server for its key map is a round trip; a frame reads ten keys.
 bool g_presentingFrames = false;
 bool g_keymapCurrent = false;
 char g_keymap[32] = {};
@@ -231,9 +234,107 @@ const VirtualKeyCodes* KeycodesOfVirtualKey(Display* display, int virtualKey) {
     return &entry;
 }
 
+// The server sends the window with the keyboard focus every press and release of a key,
+// and right after the focus comes, a KeymapNotify with the whole key map: from then until
+// the focus goes, the map follows from the events. Key events that a program sent
+// (XSendEvent) are not the keyboard's and count for nothing, as for the server's map.
+class KeymapFromEvents {
+public:
+    bool Known() const { return m_known; }
+    const char* Keys() const { return m_keys; }
+
+    void Apply(const XEvent& event) {
+        switch (event.type) {
+        case FocusIn:
+            if (HoldsFocus(event.xfocus) && Platform::X11::FindWindowRecordByXWindow(event.xfocus.window) != nullptr) {
+                m_focus = event.xfocus.window;
+                m_known = false;  // until the KeymapNotify that follows
+            }
+            break;
+        case FocusOut:
+            Forget(event.xfocus.window);
+            break;
+        case UnmapNotify:
+            Forget(event.xunmap.window);
+            break;
+        case DestroyNotify:
+            Forget(event.xdestroywindow.window);
+            break;
+        case KeymapNotify:
+            if (m_focus != 0) {
+                std::memcpy(m_keys, event.xkeymap.key_vector, sizeof m_keys);
+                m_keys[0] = 0;  // key codes 0 to 7 do not exist; the event leaves that byte out
+                m_known = true;
+            }
+            break;
+        case KeyPress:
+        case KeyRelease:
+            if (m_known && !event.xkey.send_event) {
+                SetKey(event.xkey.keycode & 0xFFu, event.type == KeyPress);
+            }
+            break;
+        default:
+            break;
+        }
+    }
+
+private:
+    // The focus is on the window itself, and no other client has the keyboard grabbed.
+    static bool HoldsFocus(const XFocusChangeEvent& event) {
+        const bool onTheWindow =
+            event.detail == NotifyAncestor || event.detail == NotifyInferior || event.detail == NotifyNonlinear;
+        return onTheWindow && (event.mode == NotifyNormal || event.mode == NotifyUngrab);
+    }
+
+    void Forget(Window window) {
+        if (window == m_focus) {
+            m_focus = 0;
+            m_known = false;
+        }
+    }
+
+    void SetKey(unsigned keycode, bool down) {
+        const unsigned char bit = static_cast<unsigned char>(1u << (keycode % 8));
+        unsigned char& byte = reinterpret_cast<unsigned char&>(m_keys[keycode / 8]);
+        byte = down ? static_cast<unsigned char>(byte | bit) : static_cast<unsigned char>(byte & ~bit);
+    }
+
+    Window m_focus = 0;
+    bool m_known = false;
+    char m_keys[32] = {};
+};
+
+KeymapFromEvents g_keymapFromEvents;
+
+// Looks at an event that has arrived but is not yet taken, leaving it in the queue.
+Bool ApplyWithoutTaking(Display*, XEvent* event, XPointer keymap) {
+    reinterpret_cast<KeymapFromEvents*>(keymap)->Apply(*event);
+    return False;
+}
+
+// The key map as the events that have arrived so far tell it, taken or not; false when they
+// do not tell it (no window of the program holds the focus).
+bool ReadKeymapFromEvents(Display* display, char keys[32]) {
+    if (!g_keymapFromEvents.Known()) {
+        return false;
+    }
+    KeymapFromEvents now = g_keymapFromEvents;
+    if (XEventsQueued(display, QueuedAfterReading) > 0) {
+        XEvent unused;
+        XCheckIfEvent(display, &unused, ApplyWithoutTaking, reinterpret_cast<XPointer>(&now));
+    }
+    if (!now.Known()) {
+        return false;
+    }
+    std::memcpy(keys, now.Keys(), 32);
+    return true;
+}
+
 const char* CurrentKeymap(Display* display) {
     if (!g_keymapCurrent) {
-        XQueryKeymap(display, g_keymap);
+        if (!ReadKeymapFromEvents(display, g_keymap)) {
+            XQueryKeymap(display, g_keymap);
+        }
         g_numLock = NumLock::Unknown;
         g_keymapCurrent = g_presentingFrames;
     }
@@ -271,6 +372,8 @@ void OnFramePresented() {
 }
 
 void OnMessageQueuePolled() { g_keymapCurrent = false; }
+
+void TrackKeymap(const XEvent& event) { g_keymapFromEvents.Apply(event); }
 
 void OnKeyboardMappingChanged() {
     for (VirtualKeyCodes& entry : g_virtualKeyCodes) {

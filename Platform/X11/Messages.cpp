@@ -264,6 +264,7 @@ void SetQueueFocus(HWND window) {
 }
 
 void ProcessXEvent(XEvent& event) {
+    TrackKeymap(event);
     if (event.type == MappingNotify) {
         XRefreshKeyboardMapping(&event.xmapping);
         Platform::X11::OnKeyboardMappingChanged();

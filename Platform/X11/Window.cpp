@@ -113,7 +113,7 @@ bool CreateXWindow(Display* display, WindowRecord& record, int x, int y) {
     attributes.background_pixel = BlackPixel(display, screen);
     attributes.border_pixel = 0;
     attributes.event_mask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask | ExposureMask |
-                            StructureNotifyMask | PropertyChangeMask | FocusChangeMask;
+                            StructureNotifyMask | PropertyChangeMask | FocusChangeMask | KeymapStateMask;
     record.xWindow = XCreateWindow(display, root, x, y, static_cast<unsigned>(record.clientWidth),
                                    static_cast<unsigned>(record.clientHeight), 0, depth, InputOutput, visual,
                                    CWColormap | CWBackPixel | CWBorderPixel | CWEventMask, &attributes);

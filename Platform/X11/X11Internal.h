@@ -49,12 +49,16 @@ Window GetXWindow(HWND window);
 void OnWindowDestroyed(HWND window);
 
 // Frame boundaries, as the keyboard sees them. Once the program presents frames, the key
-// reads of one frame share one trip to the server for the key map: the map read at the
-// first GetAsyncKeyState after a present or a poll of the message queue. A program that
+// reads of one frame share one key map: the map read at the first GetAsyncKeyState after a
+// present or a poll of the message queue (from the key events while a window of the
+// program holds the focus, else from the server). A program that
 // never presents reads the map at every call. ForgetFramesPresented returns to that.
 void OnFramePresented();
 void OnMessageQueuePolled();
 void ForgetFramesPresented();
+// Every X event that the layer takes, so that the keyboard knows the key map from the key
+// and focus events while one of the program's windows holds the focus.
+void TrackKeymap(const XEvent& event);
 // The keyboard keeps the key codes of the virtual keys until the server maps its keys anew.
 void OnKeyboardMappingChanged();
 

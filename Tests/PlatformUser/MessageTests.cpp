@@ -49,3 +49,123 @@ TEST_F(UserServicesTest, KeyReadsOfOneFrameShareOneKeyMap) {
     Testing::Reset();
     EXPECT_FALSE(IsHeld('D'));
 }
+
+// While one of the program's windows holds the keyboard focus, the server sends it every key
+// press and release, and the whole key map right after the focus comes: the key state is
+// known from those events and a read asks the server nothing. Once the focus has gone, the
+// reads ask the server again.
+namespace {
+
+// A key held down through the XTest extension for as long as the object lives.
+class HeldKey {
+public:
+    HeldKey(Display* observer, KeySym keysym) : m_observer(observer), m_keycode(XKeysymToKeycode(observer, keysym)) {
+        XTestFakeKeyEvent(m_observer, m_keycode, True, CurrentTime);
+        XSync(m_observer, False);
+    }
+    ~HeldKey() {
+        XTestFakeKeyEvent(m_observer, m_keycode, False, CurrentTime);
+        XSync(m_observer, False);
+    }
+    HeldKey(const HeldKey&) = delete;
+    HeldKey& operator=(const HeldKey&) = delete;
+
+private:
+    Display* m_observer;
+    KeyCode m_keycode;
+};
+
+class FocusedKeyState : public UserServicesTest {
+protected:
+    void SetUp() override {
+        UserServicesTest::SetUp();
+        m_window = CreateTestWindow();
+        ASSERT_NE(m_window, nullptr);
+        ShowWindow(m_window, SW_SHOW);
+        // Another program's window, which the window manager leaves alone.
+        XSetWindowAttributes attributes = {};
+        attributes.override_redirect = True;
+        m_otherWindow = XCreateWindow(m_observer, DefaultRootWindow(m_observer), 0, 0, 10, 10, 0, CopyFromParent,
+                                      InputOutput, CopyFromParent, CWOverrideRedirect, &attributes);
+        XMapWindow(m_observer, m_otherWindow);
+        SetFocusFromOutside(Platform::X11::GetXWindow(m_window));
+        IsHeld('D');  // the first read of a key learns its codes from the server's keyboard mapping
+    }
+    void TearDown() override {
+        XDestroyWindow(m_observer, m_otherWindow);
+        SetFocusFromOutside(PointerRoot);
+        UserServicesTest::TearDown();
+    }
+
+    void SetFocusFromOutside(Window window) {
+        XSetInputFocus(m_observer, window, RevertToPointerRoot, CurrentTime);
+        XSync(m_observer, False);
+        TakeMessages();
+    }
+
+    // Whether the key is held, and whether reading it sent the server a request.
+    struct Reading {
+        bool held;
+        bool askedTheServer;
+    };
+    static Reading Read(int virtualKey) {
+        Display* display = Platform::X11::GetDisplay();
+        const unsigned long nextRequest = XNextRequest(display);
+        const bool held = IsHeld(virtualKey);
+        return {held, XNextRequest(display) != nextRequest};
+    }
+
+    HWND m_window = nullptr;
+    Window m_otherWindow = 0;
+};
+
+}  // namespace
+
+TEST_F(FocusedKeyState, KeysComeFromTheEventsWithoutAskingTheServer) {
+    {
+        HeldKey d(m_observer, XK_d);
+        // The press has arrived but is not taken off the queue yet: it counts already.
+        XSync(Platform::X11::GetDisplay(), False);
+        const Reading reading = Read('D');
+        EXPECT_TRUE(reading.held);
+        EXPECT_FALSE(reading.askedTheServer);
+        TakeMessages();
+    }
+    TakeMessages();
+    const Reading reading = Read('D');
+    EXPECT_FALSE(reading.held);
+    EXPECT_FALSE(reading.askedTheServer);
+}
+
+TEST_F(FocusedKeyState, KeysHeldBeforeTheFocusCameAreHeld) {
+    SetFocusFromOutside(m_otherWindow);
+    HeldKey d(m_observer, XK_d);
+    SetFocusFromOutside(Platform::X11::GetXWindow(m_window));
+    const Reading reading = Read('D');
+    EXPECT_TRUE(reading.held);
+    EXPECT_FALSE(reading.askedTheServer);
+}
+
+TEST_F(FocusedKeyState, OnceTheFocusHasGoneTheServerIsAsked) {
+    SetFocusFromOutside(m_otherWindow);
+    HeldKey d(m_observer, XK_d);  // no window of the program hears of it
+    TakeMessages();
+    const Reading reading = Read('D');
+    EXPECT_TRUE(reading.held);
+    EXPECT_TRUE(reading.askedTheServer);
+}
+
+TEST_F(FocusedKeyState, KeyEventsSentByAProgramAreNotHeldKeys) {
+    XEvent sent = {};
+    sent.xkey.type = KeyPress;
+    sent.xkey.window = Platform::X11::GetXWindow(m_window);
+    sent.xkey.root = DefaultRootWindow(m_observer);
+    sent.xkey.keycode = XKeysymToKeycode(m_observer, XK_d);
+    sent.xkey.same_screen = True;
+    XSendEvent(m_observer, sent.xkey.window, False, KeyPressMask, &sent);
+    XSync(m_observer, False);
+    TakeMessages();
+    const Reading reading = Read('D');
+    EXPECT_FALSE(reading.held);
+    EXPECT_FALSE(reading.askedTheServer);
+}
