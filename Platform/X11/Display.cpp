@@ -87,8 +87,16 @@ void InternAtoms(Display* display) {
         {&g_atoms.netSupportingWmCheck, "_NET_SUPPORTING_WM_CHECK"},
         {&g_atoms.motifWmHints, "_MOTIF_WM_HINTS"},
     };
-    for (const Name& name : names) {
-        *name.atom = XInternAtom(display, name.name, False);
+    // One round trip for all of them.
+    constexpr int count = sizeof names / sizeof names[0];
+    char* atomNames[count];
+    Atom atoms[count] = {};
+    for (int i = 0; i < count; ++i) {
+        atomNames[i] = const_cast<char*>(names[i].name);
+    }
+    XInternAtoms(display, atomNames, count, False, atoms);
+    for (int i = 0; i < count; ++i) {
+        *names[i].atom = atoms[i];
     }
 }
 
