@@ -83,14 +83,14 @@ std::string ExistingSpelling(const std::string& path) {
     }
 }
 
-std::string NativePath(LPCSTR fileName) {
+std::string WithSlashes(LPCSTR fileName) {
     std::string path = fileName;
     for (char& c : path) {
         if (c == '\\') {
             c = '/';
         }
     }
-    return ExistingSpelling(path);
+    return path;
 }
 
 bool DirectoryOfExists(const std::string& path) {
@@ -201,12 +201,30 @@ int ErrnoOfError(DWORD error) {
     }
 }
 
-// Opens `path` with the open flags and takes the lock of its sharing (LOCK_SH or LOCK_EX).
-// The descriptor, or -1 with the Windows error set.
+// Opens the path (with slashes) as spelled, and only when it is not there looks for it in any
+// case; an opening that may create the file looks first, so that it finds a name that is
+// there in another case instead of creating a second file. O_NONBLOCK keeps a FIFO from
+// blocking the open; on the regular files that are kept it changes nothing.
+int OpenAnySpelling(const std::string& path, int flags, std::string* opened) {
+    const int openFlags = flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    if ((flags & O_CREAT) == 0) {
+        const int descriptor = open(path.c_str(), openFlags);
+        if (descriptor >= 0 || (errno != ENOENT && errno != ENOTDIR)) {
+            *opened = path;
+            return descriptor;
+        }
+    }
+    *opened = ExistingSpelling(path);
+    return open(opened->c_str(), openFlags, 0666);
+}
+
+// Opens `path` (with slashes) with the open flags and takes the lock of its sharing (LOCK_SH
+// or LOCK_EX). The descriptor, or -1 with the Windows error set.
 int OpenRegularFile(const std::string& path, int flags, int lock) {
-    const int descriptor = open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    std::string opened;
+    const int descriptor = OpenAnySpelling(path, flags, &opened);
     if (descriptor < 0) {
-        SetLastError(ErrorOfOpen(errno, path));
+        SetLastError(ErrorOfOpen(errno, opened));
         return -1;
     }
     struct stat status;
@@ -221,7 +239,6 @@ int OpenRegularFile(const std::string& path, int flags, int lock) {
         SetLastError(ERROR_SHARING_VIOLATION);
         return -1;
     }
-    fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
     return descriptor;
 }
 
@@ -370,7 +387,7 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECU
     }
     // Windows opens a directory only when asked for backup semantics, which the game never is.
     const int lock = (shareMode & FILE_SHARE_READ) != 0 ? LOCK_SH : LOCK_EX;
-    const int descriptor = OpenRegularFile(NativePath(fileName), O_RDONLY, lock);
+    const int descriptor = OpenRegularFile(WithSlashes(fileName), O_RDONLY, lock);
     if (descriptor < 0) {
         return INVALID_HANDLE_VALUE;
     }
@@ -472,7 +489,7 @@ errno_t fopen_s(FILE** file, const char* fileName, const char* mode) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return EINVAL;
     }
-    *file = OpenStream(NativePath(fileName), mode);
+    *file = OpenStream(WithSlashes(fileName), mode);
     return *file != nullptr ? 0 : ErrnoOfError(GetLastError());
 }
 
