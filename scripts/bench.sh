@@ -38,11 +38,11 @@ for argument in "$@"; do
 done
 
 if [ "$QUICK" = 1 ]; then
-    FRAMES=1000 TRACE_SHORT=100 REPEATS=1
+    FRAMES=1000 TRACE_SHORT=100 REPEATS=1 RATE_TURNS=4 RATE_FRAMES=500
     CALLGRIND_SHORT=10 CALLGRIND_LONG=60 STARTUP_RUNS=3 LOADING_REPETITIONS=1
 else
-    FRAMES=10000 TRACE_SHORT=200 REPEATS=3
-    CALLGRIND_SHORT=20 CALLGRIND_LONG=220 STARTUP_RUNS=10 LOADING_REPETITIONS=3
+    FRAMES=10000 TRACE_SHORT=200 REPEATS=3 RATE_TURNS=30 RATE_FRAMES=1500
+    CALLGRIND_SHORT=20 CALLGRIND_LONG=220 STARTUP_RUNS=15 LOADING_REPETITIONS=3
 fi
 WARMUP=50
 TRACE_LONG=$((TRACE_SHORT + FRAMES))
@@ -136,6 +136,26 @@ for program in game peer replay; do
         pacing_of "$RESULTS/frame-times-$program-$run.txt" >"$RESULTS/pacing-$program-$run.txt"
     done
 done
+
+# This machine's speed drifts by more than the difference between the two programs from one
+# run of several seconds to the next. Short runs in alternating order, each compared with its
+# neighbour, cancel the drift: the figure is the median of the per-turn ratios.
+say "frame rate: $RATE_TURNS turns of $RATE_FRAMES frames of the game and the peer, in alternating order"
+fps_of_run() { "$@" --frames "$RATE_FRAMES" --warmup "$WARMUP" | awk '$1 == "fps" {print $2}'; }
+: >"$RESULTS/rate-turns.txt"
+for ((turn = 1; turn <= RATE_TURNS; turn++)); do
+    if ((turn % 2)); then
+        game_fps=$(fps_of_run "$NATIVE_BENCH") peer_fps=$(fps_of_run "$PEER")
+    else
+        peer_fps=$(fps_of_run "$PEER") game_fps=$(fps_of_run "$NATIVE_BENCH")
+    fi
+    echo "$game_fps $peer_fps $(calc "$game_fps / $peer_fps")" >>"$RESULTS/rate-turns.txt"
+done
+RATE_RATIO=$(median $(awk '{print $3}' "$RESULTS/rate-turns.txt"))
+RATE_RATIO_QUARTILES=$(awk '{print $3}' "$RESULTS/rate-turns.txt" | sort -g |
+    awk '{v[NR] = $1} END {print v[int(0.25 * (NR - 1)) + 1] "–" v[int(0.75 * (NR - 1)) + 1]}')
+RATE_GAME_FPS=$(median $(awk '{print $1}' "$RESULTS/rate-turns.txt"))
+RATE_PEER_FPS=$(median $(awk '{print $2}' "$RESULTS/rate-turns.txt"))
 GAME_MEDIAN=$(median_of median "$RESULTS"/pacing-game-*.txt)
 GAME_P99=$(median_of p99 "$RESULTS"/pacing-game-*.txt)
 GAME_OVER=$(median_of over-twice-median "$RESULTS"/pacing-game-*.txt)

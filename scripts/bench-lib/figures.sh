@@ -132,7 +132,8 @@ write_frame_figures() {
     program_share=$(calc "100 * $PROGRAM_INSTRUCTIONS / $FRAME_INSTRUCTIONS")
     echo "| Figure | Measured | Reference | Ratio | Goal |"
     echo "|---|---|---|---|---|"
-    ratio_row "Frame rate: the game against the peer" "$GAME_FPS" "$PEER_FPS" " fps" '>=' 1.0
+    echo "| Frame rate: the game against the peer, the median of $RATE_TURNS per-turn ratios (the middle half $RATE_RATIO_QUARTILES) | $(calc "$RATE_GAME_FPS") fps | $(calc "$RATE_PEER_FPS") fps | $RATE_RATIO | ≥ 1.0: $(goal "$RATE_RATIO" '>=' 1.0) |"
+    echo "| — the same over the $REPEATS long runs below (medians) | $(calc "$GAME_FPS") fps | $(calc "$PEER_FPS") fps | $(calc "$GAME_FPS / $PEER_FPS") | (the drift of the machine between runs is in it) |"
     ratio_row "Frame rate: the game against an apitrace replay of its frames" "$GAME_FPS" "$REPLAY_FPS" " fps" '>=' 0.95
     local instructions_ratio
     instructions_ratio=$(calc "$FRAME_INSTRUCTIONS / $PEER_FRAME_INSTRUCTIONS")
@@ -260,7 +261,9 @@ write_analysis() {
     else
         spread="the runs overlap: on this machine the spread of one program is as large as the difference"
     fi
-    echo "- **Frame rate.** The game drew $(range_of fps "$RESULTS"/frame-game-*.txt) fps over the runs and the peer"
+    echo "- **Frame rate.** In the $RATE_TURNS short turns the game drew $(awk '{print $1}' "$RESULTS/rate-turns.txt" | sort -g | awk 'NR == 1 {low = $1} {high = $1} END {print low "–" high}') fps and the peer"
+    echo "  $(awk '{print $2}' "$RESULTS/rate-turns.txt" | sort -g | awk 'NR == 1 {low = $1} {high = $1} END {print low "–" high}') fps; the game's ratio to the peer of the same turn was $RATE_RATIO_QUARTILES in the middle half"
+    echo "  of the turns. In the long runs the game drew $(range_of fps "$RESULTS"/frame-game-*.txt) fps and the peer"
     echo "  $(range_of fps "$RESULTS"/frame-peer-*.txt) fps: $spread."
     echo "  Counted, which the load does not change, the game's frame takes $extra"
     echo "  instructions more than the peer's ($(calc "$FRAME_INSTRUCTIONS / $PEER_FRAME_INSTRUCTIONS")). Of those, $design are what the design's one program per"
@@ -268,7 +271,7 @@ write_analysis() {
     echo "  every draw, and copies its constants): the peer loading as the game does (\`--unshared\`) takes"
     echo "  them too. The other $ours are the game's: its own code is $PROGRAM_INSTRUCTIONS instructions a frame ($share%),"
     echo "  rebuilding the view and the projection for every object as the design asks, and the platform"
-    echo "  layer's key map and message queue. Against the replay: $(calc "$GAME_FPS / $REPLAY_FPS")."
+    echo "  layer's message queue and key reads. Against the replay: $(calc "$GAME_FPS / $REPLAY_FPS")."
     echo "- **Frame pacing.** 99th percentiles: the game $GAME_P99 ms, the replay $REPLAY_P99 ms, the peer $PEER_P99 ms;"
     echo "  frames over twice the median: the game $GAME_OVER, the replay $(median_of over-twice-median "$RESULTS"/pacing-replay-*.txt), the peer $(median_of over-twice-median "$RESULTS"/pacing-peer-*.txt). A slow frame that the"
     echo "  replay and the peer show as often as the game is the machine's (other processes taking the cores"
@@ -289,7 +292,7 @@ write_figures() {
     local cpu
     cpu=$(lscpu | sed -n 's/^Model name: *//p' | head -n 1)
     echo "Measured by \`scripts/bench.sh\` on $(date -u +%Y-%m-%d): $cpu, $(nproc) cores, load averages $LOAD_BEFORE_RUN at the start; $RENDERER."
-    echo "Every ratio compares two measurements of the same run, the programs taking turns; medians of $REPEATS runs of $FRAMES frames after $WARMUP of warm-up."
+    echo "Every ratio compares two measurements of the same run, the programs taking turns; medians of $REPEATS runs of $FRAMES frames after $WARMUP of warm-up, and for the frame rate against the peer, $RATE_TURNS turns of $RATE_FRAMES frames."
     echo "The peer's first frame against the game's: $(cat "$RESULTS/same-first-frame.txt")."
     echo
     write_frame_figures
