@@ -25,9 +25,7 @@ bool MeasureFrames(DemoScene& scene, int warmupCount, int frameCount, const char
     RunFrames(scene, warmupCount);
     FrameRecorder recorder(frameCount);
     RunFrames(scene, frameCount, [&](int) { recorder.FrameEnded(); });
-    recorder.Print();
-    const bool ok = recorder.FramesRecorded() == frameCount;
-    return frameTimesPath == nullptr ? ok : recorder.WriteFrameTimes(frameTimesPath) && ok;
+    return recorder.Report(frameCount, frameTimesPath);
 }
 
 }  // namespace

@@ -362,9 +362,7 @@ bool MeasureFrames(GLFWwindow* window, int warmupCount, int frameCount, const ch
         RunFrame(window);
         recorder.FrameEnded();
     }
-    recorder.Print();
-    const bool ok = recorder.FramesRecorded() == frameCount;
-    return frameTimesPath == nullptr ? ok : recorder.WriteFrameTimes(frameTimesPath) && ok;
+    return recorder.Report(frameCount, frameTimesPath);
 }
 
 }  // namespace

@@ -55,6 +55,12 @@ bool FrameRecorder::WriteFrameTimes(const char* path) const {
     return std::fclose(file) == 0;
 }
 
+bool FrameRecorder::Report(int expectedFrames, const char* frameTimesPath) const {
+    Print();
+    const bool ok = FramesRecorded() == expectedFrames;
+    return frameTimesPath == nullptr ? ok : WriteFrameTimes(frameTimesPath) && ok;
+}
+
 bool WritePortablePixmap(const char* path, int width, int height, const std::vector<unsigned char>& bottomUpRgb) {
     FILE* file = std::fopen(path, "wb");
     if (file == nullptr) {

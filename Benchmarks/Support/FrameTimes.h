@@ -14,11 +14,15 @@ public:
     // Called once a frame is presented: its time is the time since the previous one ended.
     void FrameEnded();
 
+    // Prints the figures and, given a path, writes every frame's time there; false when fewer
+    // frames than expected were recorded or the file could not be written.
+    bool Report(int expectedFrames, const char* frameTimesPath) const;
+
+private:
     int FramesRecorded() const { return static_cast<int>(m_milliseconds.size()); }
     void Print() const;
     bool WriteFrameTimes(const char* path) const;
 
-private:
     using Clock = std::chrono::steady_clock;
     Clock::time_point m_start;
     Clock::time_point m_previous;
