@@ -1,5 +1,6 @@
 #include "Graphics/DataFormats.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -18,6 +19,40 @@ std::string ByteCount(uint64_t count) {
     return std::to_string(count) + (count == 1 ? " byte" : " bytes");
 }
 
+std::string FormatCoordinate(float coordinate) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(coordinate));
+    return text;
+}
+
+bool IsPositionValid(const uint8_t* position) {
+    // Bitwise, not short-circuit: no branch per coordinate in the scan below.
+    return IsMeshCoordinateValid(ReadLittleEndianFloat32(position)) &
+           IsMeshCoordinateValid(ReadLittleEndianFloat32(position + Float32Size)) &
+           IsMeshCoordinateValid(ReadLittleEndianFloat32(position + 2 * Float32Size));
+}
+
+// Like the index scan below: one pass without an early exit, then the first fault named.
+std::string FindPositionProblem(const uint8_t* image, uint32_t vertexCount) {
+    const uint8_t* positions = image + MeshHeaderSize + MeshVertexPositionOffset;
+    bool allValid = true;
+    for (uint32_t i = 0; i < vertexCount; ++i) {
+        allValid &= IsPositionValid(positions + MeshVertexRecordSize * i);
+    }
+    for (uint32_t i = 0; !allValid && i < vertexCount; ++i) {
+        const uint8_t* position = positions + MeshVertexRecordSize * i;
+        if (!IsPositionValid(position)) {
+            return "its vertex number " + std::to_string(i) + " (counting from 0) is at (" +
+                   FormatCoordinate(ReadLittleEndianFloat32(position)) + ", " +
+                   FormatCoordinate(ReadLittleEndianFloat32(position + Float32Size)) + ", " +
+                   FormatCoordinate(ReadLittleEndianFloat32(position + 2 * Float32Size)) +
+                   "), but every coordinate must be from -" + FormatCoordinate(MeshMaxCoordinate) + " to " +
+                   FormatCoordinate(MeshMaxCoordinate);
+        }
+    }
+    return std::string();
+}
+
 }  // namespace
 
 std::string FindMeshImageProblem(const uint8_t* image, size_t size) {
@@ -31,6 +66,10 @@ std::string FindMeshImageProblem(const uint8_t* image, size_t size) {
     if (size < needed) {
         return "it holds " + ByteCount(size) + ", but a mesh file with vertex count " + std::to_string(vertexCount) +
                " and index count " + std::to_string(indexCount) + " needs " + std::to_string(needed);
+    }
+    const std::string positionProblem = FindPositionProblem(image, vertexCount);
+    if (!positionProblem.empty()) {
+        return positionProblem;
     }
     const uint8_t* indices = image + MeshIndicesOffset(vertexCount);
     // A loop without an early exit, which the compiler vectorises: every mesh load pays for

@@ -378,7 +378,7 @@ const ShaderMismatch ShaderMismatches[] = {
      nullptr, ":1: g_View_To_Screen is declared vec4 in the shaders, but the game sets it as a mat4"},
     {"MaterialSetsAMatrix", TransformingVertexShader, "effect e\nuniform g_World_To_View 1 0 0 1\n",
      ":2: g_World_To_View is declared mat4 in the shaders; a material sets only float, vec2, vec3 and vec4"},
-    {"MaterialGivesOneValueTooMany", TransformingVertexShader, "effect e\nuniform g_Color 1 0 0 1\nuniform g_Color 1\n",
+    {"MaterialGivesOneValueTooMany", TransformingVertexShader, "effect e\n# the colour\nuniform g_Color 1\n",
      ":3: g_Color is declared vec4 in the shaders, which takes 4 values, but the material gives 1"},
 };
 

@@ -1,5 +1,8 @@
 #include "ModelImport.h"
 
+#include "ConfinedFileSystem.h"
+#include "Inspect.h"
+#include "ModelLimits.h"
 #include "ObjCheck.h"
 #include "TextLines.h"
 
@@ -7,10 +10,14 @@
 #include <assimp/material.h>
 #include <assimp/scene.h>
 
+#include "Graphics/DataFormats.h"
+
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -28,6 +35,13 @@ const FormatName FormatNames[] = {
 // of an OBJ file without "o" or "g" lines.
 constexpr const char* MadeUpMaterialName = "DefaultMaterial";
 constexpr const char* MadeUpMeshName = "defaultobject";
+
+// A polygon's triangles grow with its corners; no exporter writes a polygon this large, and
+// one line of a hostile file should not become millions of triangles.
+constexpr unsigned MaxPolygonCorners = 1024;
+// Nodes may share a mesh, so a small file can place one large mesh many times over; the
+// placed vertices are counted and bounded instead.
+constexpr uint64_t MaxPlacedVertices = 1u << 24;
 
 struct ImportSettings {
     bool hasDefaultColour = false;
@@ -51,6 +65,7 @@ using VertexKey = std::array<uint8_t, 16>;
 struct MeshBuilder {
     MeshData mesh;
     std::map<VertexKey, uint32_t> recordOfVertex;
+    uint64_t placedVertices = 0;
 };
 
 std::string SettingsPathOf(const std::string& modelPath) {
@@ -64,7 +79,7 @@ bool ReadImportSettings(const std::string& modelPath, ImportSettings& settings, 
     if (!std::filesystem::exists(settings.path, ignored)) {
         return true;
     }
-    if (!ReadTextFile(settings.path, text, error)) {
+    if (!ReadTextFile(settings.path, text, error) || !CheckTextEncoding(text, settings.path, error)) {
         return false;
     }
     for (const TextLine& line : SplitIntoLines(text)) {
@@ -228,6 +243,12 @@ bool AddFace(const MeshContext& context, unsigned faceIndex, MeshBuilder& builde
         error = NameFace(context, faceIndex) + ": a line or a point, which the game cannot draw";
         return false;
     }
+    if (face.mNumIndices > MaxPolygonCorners) {
+        error = NameFace(context, faceIndex) + ": a polygon of " + std::to_string(face.mNumIndices) +
+                " corners, more than the " + std::to_string(MaxPolygonCorners) +
+                " the builder takes; let the exporter triangulate it";
+        return false;
+    }
     if (face.mNumIndices > 3 && FanFoldsOver(context.mesh, face)) {
         error = NameFace(context, faceIndex) + ": the polygon is not convex; let the exporter triangulate it";
         return false;
@@ -275,12 +296,51 @@ bool ChooseColours(const SceneContext& scene, MeshContext& context, std::string&
     return false;
 }
 
+std::string FormatPosition(const aiVector3D& position) {
+    return "(" + FormatFloat(position.x) + ", " + FormatFloat(position.y) + ", " + FormatFloat(position.z) + ")";
+}
+
+bool IsPositionValid(const aiVector3D& position) {
+    return IsMeshCoordinateValid(position.x) && IsMeshCoordinateValid(position.y) &&
+           IsMeshCoordinateValid(position.z);
+}
+
+// Every position must be a number, and where the game will draw it, one the mesh file holds.
+bool CheckPositions(const MeshContext& context, std::string& error) {
+    for (unsigned i = 0; i < context.mesh.mNumVertices; ++i) {
+        const aiVector3D& position = context.mesh.mVertices[i];
+        const aiVector3D placed = context.placement * position;
+        const std::string vertex = context.path + ": " + context.element + ", vertex " + std::to_string(i + 1);
+        if (!std::isfinite(position.x) || !std::isfinite(position.y) || !std::isfinite(position.z)) {
+            error = vertex + ": the position " + FormatPosition(position) + " is not a number";
+            return false;
+        }
+        if (!IsPositionValid(placed)) {
+            error = vertex + ": placed at " + FormatPosition(placed) + ", but a mesh file holds coordinates from -" +
+                    FormatFloat(MeshMaxCoordinate) + " to " + FormatFloat(MeshMaxCoordinate);
+            return false;
+        }
+    }
+    return true;
+}
+
 bool AddMesh(const SceneContext& scene, unsigned meshIndex, const aiMatrix4x4& placement, MeshBuilder& builder,
              std::string& error) {
+    if (meshIndex >= scene.scene.mNumMeshes) {
+        error = scene.path + ": a node names mesh " + std::to_string(meshIndex + 1) + ", but the model has " +
+                std::to_string(scene.scene.mNumMeshes);
+        return false;
+    }
     const aiMesh& source = *scene.scene.mMeshes[meshIndex];
+    builder.placedVertices += source.mNumVertices;
+    if (builder.placedVertices > MaxPlacedVertices) {
+        error = scene.path + ": its nodes place more than " + std::to_string(MaxPlacedVertices) +
+                " vertices, the most the builder takes";
+        return false;
+    }
     MeshContext context = {scene.path, source, NameElement(source, meshIndex), placement,
                            placement.Determinant() < 0.0f, false, {}};
-    if (!ChooseColours(scene, context, error)) {
+    if (!CheckPositions(context, error) || !ChooseColours(scene, context, error)) {
         return false;
     }
     for (unsigned face = 0; face < source.mNumFaces; ++face) {
@@ -291,17 +351,27 @@ bool AddMesh(const SceneContext& scene, unsigned meshIndex, const aiMatrix4x4& p
     return true;
 }
 
-bool AddNode(const SceneContext& scene, const aiNode& node, const aiMatrix4x4& parentPlacement, MeshBuilder& builder,
-             std::string& error) {
-    const aiMatrix4x4 placement = parentPlacement * node.mTransformation;
-    for (unsigned i = 0; i < node.mNumMeshes; ++i) {
-        if (!AddMesh(scene, node.mMeshes[i], placement, builder, error)) {
-            return false;
+struct PendingNode {
+    const aiNode* node;
+    aiMatrix4x4 parentPlacement;
+};
+
+// Depth first, parents before children, on a stack of its own: however deep a model nests
+// its nodes, the builder's call stack stays as it is. Children go on in reverse so that they
+// come off in order, which keeps the faces, and so the vertex numbering, in file order.
+bool AddNodes(const SceneContext& scene, MeshBuilder& builder, std::string& error) {
+    std::vector<PendingNode> pending = {{scene.scene.mRootNode, aiMatrix4x4()}};
+    while (!pending.empty()) {
+        const PendingNode next = pending.back();
+        pending.pop_back();
+        const aiMatrix4x4 placement = next.parentPlacement * next.node->mTransformation;
+        for (unsigned i = 0; i < next.node->mNumMeshes; ++i) {
+            if (!AddMesh(scene, next.node->mMeshes[i], placement, builder, error)) {
+                return false;
+            }
         }
-    }
-    for (unsigned i = 0; i < node.mNumChildren; ++i) {
-        if (!AddNode(scene, *node.mChildren[i], placement, builder, error)) {
-            return false;
+        for (unsigned i = next.node->mNumChildren; i-- > 0;) {
+            pending.push_back({next.node->mChildren[i], placement});
         }
     }
     return true;
@@ -313,18 +383,25 @@ bool ImportModel(const std::string& path, MeshData& mesh, std::vector<std::strin
     ImportSettings settings;
     ObjMaterialColours objColours;
     const bool isObj = SuffixOf(path) == ".obj";
-    if (!ReadImportSettings(path, settings, error) || (isObj && !CheckObjFile(path, objColours, warnings, error))) {
+    if (!ReadImportSettings(path, settings, error) || (isObj && !CheckObjFile(path, objColours, warnings, error)) ||
+        !CheckModelLimits(path, error)) {
         return false;
     }
     Assimp::Importer importer;
+    ConfinedFileSystem* files = new ConfinedFileSystem(path);  // the importer deletes it
+    importer.SetIOHandler(files);
     const aiScene* scene = importer.ReadFile(path, 0);
+    if (!files->GetRefusal().empty()) {
+        error = files->GetRefusal();
+        return false;
+    }
     if (!scene || (scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE) || !scene->mRootNode) {
         error = path + ": cannot be read as " + FormatNameOf(path);
         return false;
     }
     MeshBuilder builder;
     const SceneContext context = {path, *scene, settings, isObj ? &objColours : nullptr};
-    if (!AddNode(context, *scene->mRootNode, aiMatrix4x4(), builder, error)) {
+    if (!AddNodes(context, builder, error)) {
         return false;
     }
     if (builder.mesh.indices.empty()) {

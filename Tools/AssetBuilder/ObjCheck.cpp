@@ -1,5 +1,6 @@
 #include "ObjCheck.h"
 
+#include "ConfinedFileSystem.h"
 #include "TextLines.h"
 
 #include <charconv>
@@ -149,12 +150,24 @@ void TakeMaterialLibrary(const std::string& libraryPath, ObjMaterialColours& col
     }
 }
 
-void TakeMaterialLibraries(const TextLine& line, const std::string& path, ObjMaterialColours& colours,
-                           std::vector<std::string>& warnings) {
+bool TakeMaterialLibraries(const TextLine& line, const std::string& path, ObjMaterialColours& colours,
+                           std::vector<std::string>& warnings, std::string& error) {
     const std::filesystem::path directory = std::filesystem::path(path).parent_path();
     for (size_t i = 1; i < line.words.size(); ++i) {
         const std::string libraryPath = (directory / line.words[i]).generic_string();
+        if (!IsInsideFolder(libraryPath, directory.generic_string())) {
+            error = DescribeLineProblem(path, line.number,
+                                        "the material library " + line.words[i] + " lies outside " +
+                                            NameFolder(directory.generic_string()));
+            return false;
+        }
         std::error_code ignored;
+        uint64_t size = 0;
+        std::string problem;
+        if (std::filesystem::exists(libraryPath, ignored) && !CheckReadableFile(libraryPath, size, problem)) {
+            error = DescribeLineProblem(path, line.number, "the material library " + problem);
+            return false;
+        }
         if (!std::filesystem::is_regular_file(libraryPath, ignored)) {
             warnings.push_back(DescribeLineProblem(path, line.number,
                                                    "warning: the material library " + line.words[i] +
@@ -162,6 +175,7 @@ void TakeMaterialLibraries(const TextLine& line, const std::string& path, ObjMat
         }
         TakeMaterialLibrary(libraryPath, colours);
     }
+    return true;
 }
 
 bool TakeObjLine(const TextLine& line, const std::string& path, ObjCounts& counts, ObjMaterialColours& colours,
@@ -185,7 +199,7 @@ bool TakeObjLine(const TextLine& line, const std::string& path, ObjCounts& count
         return TakeFace(line, path, counts, error);
     }
     if (keyword == "mtllib") {
-        TakeMaterialLibraries(line, path, colours, warnings);
+        return TakeMaterialLibraries(line, path, colours, warnings, error);
     }
     return true;
 }
