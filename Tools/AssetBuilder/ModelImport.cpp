@@ -65,7 +65,6 @@ using VertexKey = std::array<uint8_t, 16>;
 struct MeshBuilder {
     MeshData mesh;
     std::map<VertexKey, uint32_t> recordOfVertex;
-    uint64_t placedVertices = 0;
 };
 
 std::string SettingsPathOf(const std::string& modelPath) {
@@ -332,12 +331,6 @@ bool AddMesh(const SceneContext& scene, unsigned meshIndex, const aiMatrix4x4& p
         return false;
     }
     const aiMesh& source = *scene.scene.mMeshes[meshIndex];
-    builder.placedVertices += source.mNumVertices;
-    if (builder.placedVertices > MaxPlacedVertices) {
-        error = scene.path + ": its nodes place more than " + std::to_string(MaxPlacedVertices) +
-                " vertices, the most the builder takes";
-        return false;
-    }
     MeshContext context = {scene.path, source, NameElement(source, meshIndex), placement,
                            placement.Determinant() < 0.0f, false, {}};
     if (!CheckPositions(context, error) || !ChooseColours(scene, context, error)) {
@@ -347,6 +340,26 @@ bool AddMesh(const SceneContext& scene, unsigned meshIndex, const aiMatrix4x4& p
         if (!AddFace(context, face, builder, error)) {
             return false;
         }
+    }
+    return true;
+}
+
+// Counted before anything is built, so that refusing costs a walk of the nodes only.
+bool CheckPlacedVertices(const SceneContext& scene, std::string& error) {
+    uint64_t placed = 0;
+    std::vector<const aiNode*> pending = {scene.scene.mRootNode};
+    while (!pending.empty()) {
+        const aiNode* node = pending.back();
+        pending.pop_back();
+        for (unsigned i = 0; i < node->mNumMeshes; ++i) {
+            placed += node->mMeshes[i] < scene.scene.mNumMeshes ? scene.scene.mMeshes[node->mMeshes[i]]->mNumVertices : 0;
+        }
+        pending.insert(pending.end(), node->mChildren, node->mChildren + node->mNumChildren);
+    }
+    if (placed > MaxPlacedVertices) {
+        error = scene.path + ": its nodes place more than " + std::to_string(MaxPlacedVertices) +
+                " vertices, the most the builder takes";
+        return false;
     }
     return true;
 }
@@ -401,7 +414,7 @@ bool ImportModel(const std::string& path, MeshData& mesh, std::vector<std::strin
     }
     MeshBuilder builder;
     const SceneContext context = {path, *scene, settings, isObj ? &objColours : nullptr};
-    if (!AddNodes(context, builder, error)) {
+    if (!CheckPlacedVertices(context, error) || !AddNodes(context, builder, error)) {
         return false;
     }
     if (builder.mesh.indices.empty()) {
