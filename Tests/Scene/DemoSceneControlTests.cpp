@@ -1,4 +1,4 @@
-#include "Application/MainWindow.h"
+#include "Application/MainWindowHandle.h"
 #include "Game/DemoScene.h"
 #include "Game/FrameTimer.h"
 #include "Math/Matrix4x4.h"
