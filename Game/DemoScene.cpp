@@ -64,8 +64,9 @@ struct KeyBinding {
     KeyEffect effect;
 };
 
-// In reading order. A key pressed first sets its direction and its opposite adds, so that
-// holding both cancels out.
+// In reading order, each key beside its opposite. A key pressed first sets its direction and
+// its opposite adds, so that holding both cancels out.
+// clang-format off
 const KeyBinding KeyBindings[] = {
     {'A', KeyEffect::PyramidLeft},     {'D', KeyEffect::PyramidRight},
     {'W', KeyEffect::PyramidUp},       {'S', KeyEffect::PyramidDown},
@@ -73,6 +74,7 @@ const KeyBinding KeyBindings[] = {
     {VK_DOWN, KeyEffect::CameraBack},  {VK_RIGHT, KeyEffect::CameraRight},
     {'Q', KeyEffect::Turn},            {'E', KeyEffect::TurnBack},
 };
+// clang-format on
 
 // Any state bit but the lowest: that one only says the key went down since the last query.
 bool IsKeyHeld(int virtualKey) {
@@ -81,18 +83,38 @@ bool IsKeyHeld(int virtualKey) {
 
 void ApplyKeyEffect(KeyEffect effect, Directions& directions, Quaternion& pyramidOrientation, Quaternion turn) {
     switch (effect) {
-    case KeyEffect::PyramidLeft: directions.pyramidX = -1.0f; break;
-    case KeyEffect::PyramidRight: directions.pyramidX += 1.0f; break;
-    case KeyEffect::PyramidUp: directions.pyramidY = 1.0f; break;
-    case KeyEffect::PyramidDown: directions.pyramidY -= 1.0f; break;
-    case KeyEffect::CameraForward: directions.cameraZ = -1.0f; break;
-    case KeyEffect::CameraLeft: directions.cameraX = -1.0f; break;
-    case KeyEffect::CameraBack: directions.cameraZ += 1.0f; break;
-    case KeyEffect::CameraRight: directions.cameraX += 1.0f; break;
+    case KeyEffect::PyramidLeft:
+        directions.pyramidX = -1.0f;
+        break;
+    case KeyEffect::PyramidRight:
+        directions.pyramidX += 1.0f;
+        break;
+    case KeyEffect::PyramidUp:
+        directions.pyramidY = 1.0f;
+        break;
+    case KeyEffect::PyramidDown:
+        directions.pyramidY -= 1.0f;
+        break;
+    case KeyEffect::CameraForward:
+        directions.cameraZ = -1.0f;
+        break;
+    case KeyEffect::CameraLeft:
+        directions.cameraX = -1.0f;
+        break;
+    case KeyEffect::CameraBack:
+        directions.cameraZ += 1.0f;
+        break;
+    case KeyEffect::CameraRight:
+        directions.cameraX += 1.0f;
+        break;
     // Normalised after every turn: rounding would otherwise let the length drift, and the
     // pyramid shear and stretch, the longer a key is held.
-    case KeyEffect::Turn: pyramidOrientation = Normalize(pyramidOrientation * turn); break;
-    case KeyEffect::TurnBack: pyramidOrientation = Normalize(pyramidOrientation * Conjugate(turn)); break;
+    case KeyEffect::Turn:
+        pyramidOrientation = Normalize(pyramidOrientation * turn);
+        break;
+    case KeyEffect::TurnBack:
+        pyramidOrientation = Normalize(pyramidOrientation * Conjugate(turn));
+        break;
     }
 }
 
@@ -110,8 +132,9 @@ void ReportUnopenedDataFiles() {
     }
     char directory[MAX_PATH] = {};
     const DWORD length = GetCurrentDirectoryA(MAX_PATH, directory);
-    std::string message = "Some of the game's data files could not be opened, so the scene goes without them.\n"
-                          "Working directory: ";
+    std::string message =
+        "Some of the game's data files could not be opened, so the scene goes without them.\n"
+        "Working directory: ";
     message += length > 0 && length < MAX_PATH ? directory : "unknown";
     message += "\nFiles that could not be opened:";
     for (const std::string& path : paths) {
