@@ -1,6 +1,6 @@
 #include "Game/DemoScene.h"
 
-#include "Application/MainWindow.h"
+#include "Application/MainWindowHandle.h"
 #include "Diagnostics/ErrorReporting.h"
 #include "Game/FrameTimer.h"
 #include "Platform/Win32.h"

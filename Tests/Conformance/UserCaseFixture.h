@@ -13,8 +13,8 @@
 #include <vector>
 
 // The main window's styles.
-constexpr DWORD kGameStyle = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-constexpr DWORD kGameExStyle = WS_EX_OVERLAPPEDWINDOW;
+constexpr DWORD GameStyle = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+constexpr DWORD GameExStyle = WS_EX_OVERLAPPEDWINDOW;
 
 struct ReceivedMessage {
     HWND window;
@@ -36,7 +36,7 @@ extern LPVOID g_createParameterSeen;
 
 class UserCase : public testing::Test {
 protected:
-    static constexpr const char* kClassName = "Conformance Case Class";
+    static constexpr const char* ClassName = "Conformance Case Class";
 
     void SetUp() override;
     void TearDown() override;
