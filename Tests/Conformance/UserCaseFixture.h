@@ -1,10 +1,9 @@
-// What the user, GDI and WGL cases share: a class registered as the game registers its main
+// What the user cases share: a class registered as the game registers its main
 // window's (with the game's icons and the arrow cursor), whose procedure records every message,
 // and windows of the game's styles, destroyed after each case.
 #pragma once
 
 #include "Platform/Win32.h"
-#include "Tests/Support/GamePixelFormat.h"
 
 #include <gtest/gtest.h>
 
