@@ -36,7 +36,7 @@ struct SourceKind {
 
 std::string SummariseMesh(const MeshData& mesh) {
     return std::to_string(mesh.vertices.size()) + " vertices, " + std::to_string(mesh.indices.size() / 3) +
-           " triangles";
+           " triangles, " + DescribeExtent(FindExtent(mesh));
 }
 
 void TakeMesh(const MeshData& mesh, BuiltFile& built) {

@@ -1,6 +1,7 @@
 #include "Inspect.h"
 
 #include "ByteWriter.h"
+#include "MeshData.h"
 #include "TextAssets.h"
 
 #include "Graphics/DataFormats.h"
@@ -32,9 +33,22 @@ void TellUnusedBytes(size_t used, size_t size, std::ostream& out) {
     }
 }
 
+MeshExtent FindImageExtent(const MeshImageView& mesh) {
+    MeshData positions;
+    positions.vertices.resize(mesh.vertexCount);
+    for (uint32_t i = 0; i < mesh.vertexCount; ++i) {
+        const MeshVertexRecord vertex = ReadMeshVertexRecord(mesh, i);
+        positions.vertices[i].x = vertex.position[0];
+        positions.vertices[i].y = vertex.position[1];
+        positions.vertices[i].z = vertex.position[2];
+    }
+    return FindExtent(positions);
+}
+
 void DescribeMesh(const MeshImageView& mesh, size_t size, std::ostream& out) {
     out << "  " << mesh.vertexCount << " vertices, " << mesh.indexCount << " indices (" << mesh.indexCount / 3
         << " triangles)\n";
+    out << "  " << DescribeExtent(FindImageExtent(mesh)) << '\n';
     for (uint32_t i = 0; i < std::min<uint32_t>(mesh.vertexCount, ShownVertexCount); ++i) {
         const MeshVertexRecord vertex = ReadMeshVertexRecord(mesh, i);
         out << "  vertex " << i << ": position (" << FormatFloat(vertex.position[0]) << ", "
