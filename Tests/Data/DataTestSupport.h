@@ -11,7 +11,7 @@ std::string SourcePath(const std::string& relativePath);
 ByteBlock ReadFileOrFail(const std::string& path);
 void WriteFileOrFail(const std::string& path, const ByteBlock& bytes);
 
-// The caller has checked the image with FindMeshImageProblem.
+// Walked as the game walks it; a malformed image fails the test and gives an empty mesh.
 MeshData DecodeMesh(const ByteBlock& image);
 
 struct Point {
@@ -29,6 +29,9 @@ double Length(const Point& a);
 Point FaceNormal(const MeshData& mesh, size_t triangle);
 Point TriangleCentre(const MeshData& mesh, size_t triangle);
 Point MeanPosition(const MeshData& mesh);
+
+// A file name as a test name: "quad-cube.obj" is "quad_cube_obj".
+std::string FileNameAsTestName(const std::string& fileName);
 
 // An empty directory of its own for the running test.
 std::string MakeScratchDirectory();
