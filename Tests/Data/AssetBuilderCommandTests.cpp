@@ -184,6 +184,35 @@ TEST(BuildCommand, ABrokenSourceIsNamedWithItsLineAndTheOthersAreStillBuilt) {
     EXPECT_TRUE(std::filesystem::exists(data + "/OpaqueRed.material"));
 }
 
+// Each passed over without a word before: the build still succeeds, and says why.
+TEST(BuildCommand, FilesThatBuildNothingAreWarnedAboutByName) {
+    const std::string game = CopyGameDirectory();
+    const std::string meshes = game + "/Assets/Meshes/";
+    std::filesystem::copy(SourcePath("Tests/Data/Models/moved-triangle.glb"), meshes + "Pyramid.GLB");
+    WriteText(meshes + "pyramid.blend", "");
+    WriteText(meshes + "notes.txt", "");
+    WriteText(meshes + "pyramid.import.txt", "default-colour 1 1 1\n");  // read with the model
+    WriteText(game + "/Assets/Materials/Red.Material.txt", "");
+    WriteText(game + "/data/cube.msh", "");
+    const CommandResult result = RunAssetBuilder("build " + Quoted(game + "/Assets") + " " + Quoted(game + "/data"));
+    EXPECT_EQ(result.exitCode, ExitSuccess) << result.output;
+    const std::string unknown = ": warning: not a kind of source that the builder reads (.obj, .gltf, .glb, .fbx, "
+                                ".dae, .ply, .sphere); nothing is built from it\n";
+    const std::string warnings[] = {
+        meshes + "Pyramid.GLB: warning: the builder reads .glb in lower case only; rename the file to build it\n",
+        meshes + "notes.txt" + unknown,
+        meshes + "pyramid.blend" + unknown,
+        game + "/Assets/Materials/Red.Material.txt: warning: the builder reads .material.txt in lower case only; "
+               "rename the file to build it\n",
+        game + "/data/cube.msh: warning: no source in the assets makes this file any more, but the game still "
+               "loads it; remove it, or bring back its source\n",
+    };
+    for (const std::string& warning : warnings) {
+        EXPECT_NE(result.output.find(warning), std::string::npos) << warning << "in:\n" << result.output;
+    }
+    EXPECT_EQ(result.output.find("import.txt: warning"), std::string::npos) << result.output;
+}
+
 struct FaultyMaterial {
     const char* file;  // in Tests/Data/Materials
     const char* buildProblem;

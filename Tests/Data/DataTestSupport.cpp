@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -114,6 +115,14 @@ const std::filesystem::path& ScratchRootPath() {
 }
 
 }  // namespace
+
+std::string FileNameAsTestName(const std::string& fileName) {
+    std::string name = fileName;
+    for (char& c : name) {
+        c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    }
+    return name;
+}
 
 std::string MakeScratchDirectory() {
     const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();

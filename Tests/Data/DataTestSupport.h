@@ -30,6 +30,9 @@ Point FaceNormal(const MeshData& mesh, size_t triangle);
 Point TriangleCentre(const MeshData& mesh, size_t triangle);
 Point MeanPosition(const MeshData& mesh);
 
+// A file name as a test name: "quad-cube.obj" is "quad_cube_obj".
+std::string FileNameAsTestName(const std::string& fileName);
+
 // An empty directory of its own for the running test.
 std::string MakeScratchDirectory();
 

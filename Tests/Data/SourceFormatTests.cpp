@@ -158,8 +158,9 @@ const ObjCase ObjCases[] = {
     {"Triangle", "v 0 0 0 1 0 0\nv 1 0 0 0 1 0\nv 0 1 0 0 0 1\nf 1 2 3\n", ""},
     {"NotANumber", "v 0 0 0 1 0 0\nv 1 0 abc 0 1 0\nv 0 1 0 0 0 1\nf 1 2 3\n", ":2: 'abc' is not a number"},
     {"TwoCoordinates", "v 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n", ":1: 'v' takes x y z, or x y z red green blue"},
-    {"VertexWithoutColour", "v 0 0 0 1 0 0\nv 1 0 0\nv 0 1 0 0 0 1\nf 1 2 3\n",
-     ":2: vertex 2 has no colour but the vertices before it have one: give every vertex a colour, or none"},
+    {"VertexWithoutColour", "o Tent\nv 0 0 0 1 0 0\nv 1 0 0\nv 0 1 0 0 0 1\nf 1 2 3\n",
+     ":5: vertex 2 has no colour, but other vertices of object 'Tent' have one: give every vertex of an object a "
+     "colour, or none"},
     {"ColourAboveOne", "# a comment\nv 0 0 0 1 0 0\nv 1 0 0 0 1.5 0\nv 0 1 0 0 0 1\nf 1 2 3\n",
      ":3: a colour component of vertex 2 is outside 0 to 1"},
     {"FaceNamesAMissingVertex", "v 0 0 0 1 1 1\nv 1 0 0 1 1 1\nv 0 1 0 1 1 1\nf 1 2 4\n",
@@ -170,7 +171,7 @@ const ObjCase ObjCases[] = {
      ":4: '3/1/1/1' is not a face corner (vertex, vertex/texture, vertex//normal or vertex/texture/normal)"},
     {"FaceOfTwoCorners", "v 0 0 0 1 1 1\nv 1 0 0 1 1 1\nf 1 2\n", ":3: 'f' takes three or more corners"},
     {"Line", "v 0 0 0 1 1 1\nv 1 0 0 1 1 1\nv 0 1 0 1 1 1\nl 1 2\n",
-     ": mesh 1, face 1: a line or a point, which the game cannot draw"},
+     ":4: 'l' is a line or a point, which the game cannot draw"},
     // Corner 2 points inward, so the fan's first triangle (1 2 3) faces the other way.
     {"ConcaveQuad", "v 0 0 0 1 1 1\nv 1 1 0 1 1 1\nv 2 0 0 1 1 1\nv 1 3 0 1 1 1\nf 1 2 3 4\n",
      ": mesh 1, face 1: the polygon is not convex; let the exporter triangulate it"},
@@ -269,7 +270,7 @@ TEST(ModelImport, ColoursComeFromTheVerticesElseTheMaterialElseTheDefault) {
     };
     const ColourCase cases[] = {
         {"coloured", " 1 1 0", "mtllib teal.mtl\nusemtl Teal\n", {255, 255, 0, 255}},
-        {"material", "", "mtllib teal.mtl\nusemtl Teal\n", {0, 128, 128, 255}},
+        {"material", "", "mtllib teal.mtl\nusemtl Teal\n", {0, 188, 188, 255}},  // Kd is linear
         {"neither", "", "mtllib teal.mtl\nusemtl Unknown\n", {255, 0, 255, 255}},
     };
     for (const ColourCase& c : cases) {
@@ -284,6 +285,35 @@ TEST(ModelImport, ColoursComeFromTheVerticesElseTheMaterialElseTheDefault) {
             << c.name;
         EXPECT_TRUE(warnings.empty()) << c.name;
     }
+}
+
+// As Blender writes a file of painted objects and objects with a material: colours only for
+// the painted ones, and no "usemtl" for an object without a material.
+TEST(ModelImport, EachObjObjectTakesItsOwnColours) {
+    const std::string directory = MakeScratchDirectory();
+    const std::string library = "newmtl Teal\nKd 0 0.5 0.5\n";
+    WriteFileOrFail(directory + "/teal.mtl", ByteBlock(library.begin(), library.end()));
+    const std::string text = "mtllib teal.mtl\n"
+                             "o Teal\nv 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl Teal\nf 1 2 3\n"
+                             "o Painted\nv 0 0 1 1 1 0\nv 1 0 1 1 1 0\nv 0 1 1 1 1 0\nf 4 5 6\n"
+                             "o Plain\nv 0 0 2\nv 1 0 2\nv 0 1 2\nf 7 8 9\n";
+    const std::string settings = "default-colour 1 0 1\n";
+    WriteFileOrFail(directory + "/parts.import.txt", ByteBlock(settings.begin(), settings.end()));
+    std::vector<std::string> warnings;
+    const MeshData mesh = ImportText(directory + "/parts.obj", text, warnings);
+    ASSERT_EQ(mesh.vertices.size(), 9u);
+    const std::vector<std::vector<int>> expected = {{0, 188, 188}, {255, 255, 0}, {255, 0, 255}};
+    for (size_t part = 0; part < 3; ++part) {
+        const MeshVertex& v = mesh.vertices[3 * part];
+        EXPECT_EQ((std::vector<int>{v.red, v.green, v.blue}), expected[part]) << "part " << part;
+    }
+
+    std::filesystem::remove(directory + "/parts.import.txt");
+    MeshData refused;
+    std::string error;
+    EXPECT_FALSE(ImportModel(directory + "/parts.obj", refused, warnings, error));
+    EXPECT_EQ(error, directory + "/parts.obj: mesh 'Plain' has no vertex colours and its material gives no colour; "
+                                 "name one in " + directory + "/parts.import.txt as: default-colour red green blue");
 }
 
 TEST(ModelImport, AMissingMaterialLibraryIsAWarningNamingItsLine) {
@@ -313,6 +343,22 @@ TEST(ModelImport, AFaceNamingAVertexThatIsNotThereIsRefused) {
     std::string error;
     EXPECT_FALSE(ImportModel(path, mesh, warnings, error));
     EXPECT_EQ(error, path + ": mesh 1, face 1: corner 4 names vertex 10, but the mesh has 3");
+}
+
+// The reader's own words say what is wrong: here, which file is missing.
+TEST(ModelImport, AFileThatCannotBeReadIsNamedWithTheReadersCause) {
+    const std::string path = MakeScratchDirectory() + "/square.gltf";
+    const std::string text = R"({"asset": {"version": "2.0"}, "buffers": [{"byteLength": 12, "uri": "square.bin"}],
+        "bufferViews": [{"buffer": 0, "byteLength": 12}],
+        "accessors": [{"bufferView": 0, "componentType": 5126, "count": 1, "type": "VEC3"}],
+        "meshes": [{"primitives": [{"attributes": {"POSITION": 0}}]}], "nodes": [{"mesh": 0}],
+        "scenes": [{"nodes": [0]}], "scene": 0})";
+    WriteFileOrFail(path, ByteBlock(text.begin(), text.end()));
+    MeshData mesh;
+    std::vector<std::string> warnings;
+    std::string error;
+    EXPECT_FALSE(ImportModel(path, mesh, warnings, error));
+    EXPECT_EQ(error, path + ": cannot be read as glTF 2.0: GLTF: could not open referenced file \"square.bin\"");
 }
 
 struct BadSettings {

@@ -1,6 +1,7 @@
 #include "Inspect.h"
 
 #include "ByteWriter.h"
+#include "MeshData.h"
 #include "TextAssets.h"
 
 #include "Graphics/DataFormats.h"
@@ -37,11 +38,24 @@ std::string TextAt(const uint8_t* image, size_t offset) {
     return std::string(reinterpret_cast<const char*>(image + offset));
 }
 
+MeshExtent FindImageExtent(const uint8_t* image, uint32_t vertexCount) {
+    MeshData positions;
+    positions.vertices.resize(vertexCount);
+    for (uint32_t i = 0; i < vertexCount; ++i) {
+        const uint8_t* position = image + MeshHeaderSize + MeshVertexRecordSize * i + MeshVertexPositionOffset;
+        positions.vertices[i].x = ReadLittleEndianFloat32(position);
+        positions.vertices[i].y = ReadLittleEndianFloat32(position + Float32Size);
+        positions.vertices[i].z = ReadLittleEndianFloat32(position + 2 * Float32Size);
+    }
+    return FindExtent(positions);
+}
+
 void DescribeMesh(const uint8_t* image, size_t size, std::ostream& out) {
     const uint32_t vertexCount = ReadLittleEndian32(image + MeshVertexCountOffset);
     const uint32_t indexCount = ReadLittleEndian32(image + MeshIndexCountOffset);
     out << "  " << vertexCount << " vertices, " << indexCount << " indices (" << indexCount / 3
         << " triangles)\n";
+    out << "  " << DescribeExtent(FindImageExtent(image, vertexCount)) << '\n';
     for (size_t i = 0; i < std::min<size_t>(vertexCount, ShownVertexCount); ++i) {
         const uint8_t* record = image + MeshHeaderSize + MeshVertexRecordSize * i;
         const uint8_t* position = record + MeshVertexPositionOffset;

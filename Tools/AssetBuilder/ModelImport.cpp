@@ -11,21 +11,26 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <memory>
 
 namespace {
 
-struct FormatName {
+// What each format means by its numbers. glTF defines its vertex colours as linear light
+// intensities; the other formats store them as the modeller showed them (sRGB). Material
+// colours are linear in every format: modellers write the linear values they render with.
+struct Format {
     const char* suffix;
     const char* name;
+    bool linearVertexColours;
 };
 
-const FormatName FormatNames[] = {
-    {".obj", "Wavefront OBJ"}, {".gltf", "glTF 2.0"}, {".glb", "binary glTF 2.0"},
-    {".fbx", "FBX"},           {".dae", "COLLADA"},   {".ply", "PLY"},
+const Format Formats[] = {
+    {".obj", "Wavefront OBJ", false}, {".gltf", "glTF 2.0", true}, {".glb", "binary glTF 2.0", true},
+    {".fbx", "FBX", false},           {".dae", "COLLADA", false},  {".ply", "PLY", false},
 };
 
 // The names assimp gives what it makes up: the material of faces that have none, the mesh
-// of an OBJ file without "o" or "g" lines.
+// of a file whose objects have no names.
 constexpr const char* MadeUpMaterialName = "DefaultMaterial";
 constexpr const char* MadeUpMeshName = "defaultobject";
 
@@ -41,9 +46,10 @@ struct MeshContext {
     const aiMesh& mesh;
     std::string element;  // "mesh 'Cube'", to name it in problems
     aiMatrix4x4 placement;
-    bool mirrored;            // the placement turns the corners' order round
-    bool hasUniformColour;    // false when the vertices carry their colours
-    float uniformColour[4];
+    bool mirrored;             // the placement turns the corners' order round
+    bool linearVertexColours;  // as the format defines them
+    bool hasUniformColour;     // false when the vertices carry their colours
+    MeshVertex uniformColour;  // its colour bytes
 };
 
 using VertexKey = std::array<uint8_t, 16>;
@@ -89,25 +95,26 @@ std::string SuffixOf(const std::string& path) {
     return std::filesystem::path(path).extension().string();
 }
 
-std::string FormatNameOf(const std::string& path) {
-    for (const FormatName& format : FormatNames) {
+const Format& FormatOf(const std::string& path) {
+    for (const Format& format : Formats) {
         if (SuffixOf(path) == format.suffix) {
-            return format.name;
+            return format;
         }
     }
-    return "model";
+    return Formats[0];  // the builder takes no other suffix
 }
 
-bool CheckObjFile(const std::string& path, ObjMaterialColours& colours, std::vector<std::string>& warnings,
-                  std::string& error) {
-    std::string text;
-    return ReadTextFile(path, text, error) && CheckObjText(path, text, colours, warnings, error);
+void SetColourBytes(const float (&colour)[4], bool linear, MeshVertex& vertex) {
+    uint8_t (*const toByte)(float) = linear ? LinearColourComponentToByte : ColourComponentToByte;
+    vertex.red = toByte(colour[0]);
+    vertex.green = toByte(colour[1]);
+    vertex.blue = toByte(colour[2]);
+    vertex.alpha = ColourComponentToByte(colour[3]);  // coverage, never a light intensity
 }
 
-bool FindMaterialColour(const aiMaterial& material, const ObjMaterialColours* objColours, float (&colour)[4]) {
+bool FindMaterialColour(const aiMaterial& material, MeshVertex& colour) {
     const std::string name = material.GetName().C_Str();
-    if (name.empty() || name == MadeUpMaterialName ||
-        (objColours && objColours->materialsWithColour.count(name) == 0)) {
+    if (name.empty() || name == MadeUpMaterialName) {
         return false;
     }
     aiColor4D found;
@@ -115,8 +122,7 @@ bool FindMaterialColour(const aiMaterial& material, const ObjMaterialColours* ob
         material.Get(AI_MATKEY_COLOR_DIFFUSE, found) != AI_SUCCESS) {
         return false;
     }
-    const float components[4] = {found.r, found.g, found.b, found.a};
-    std::memcpy(colour, components, sizeof colour);
+    SetColourBytes({found.r, found.g, found.b, found.a}, true, colour);
     return true;
 }
 
@@ -141,22 +147,14 @@ bool CheckVertexColours(const MeshContext& context, std::string& error) {
 
 MeshVertex MakeVertex(const MeshContext& context, unsigned index) {
     const aiVector3D position = context.placement * context.mesh.mVertices[index];
-    MeshVertex vertex;
+    MeshVertex vertex = context.uniformColour;
+    if (!context.hasUniformColour) {
+        const aiColor4D& c = context.mesh.mColors[0][index];
+        SetColourBytes({c.r, c.g, c.b, c.a}, context.linearVertexColours, vertex);
+    }
     vertex.x = position.x;
     vertex.y = position.y;
     vertex.z = position.z;
-    float colour[4];
-    if (context.hasUniformColour) {
-        std::memcpy(colour, context.uniformColour, sizeof colour);
-    } else {
-        const aiColor4D& c = context.mesh.mColors[0][index];
-        const float components[4] = {c.r, c.g, c.b, c.a};
-        std::memcpy(colour, components, sizeof colour);
-    }
-    vertex.red = ColourComponentToByte(colour[0]);
-    vertex.green = ColourComponentToByte(colour[1]);
-    vertex.blue = ColourComponentToByte(colour[2]);
-    vertex.alpha = ColourComponentToByte(colour[3]);
     return vertex;
 }
 
@@ -248,7 +246,7 @@ struct SceneContext {
     const std::string& path;
     const aiScene& scene;
     const ImportSettings& settings;
-    const ObjMaterialColours* objColours;  // for an OBJ: what its libraries give
+    const Format& format;
 };
 
 const aiMaterial* MaterialOf(const aiScene& scene, const aiMesh& mesh) {
@@ -262,11 +260,11 @@ bool ChooseColours(const SceneContext& scene, MeshContext& context, std::string&
         return CheckVertexColours(context, error);
     }
     const aiMaterial* material = MaterialOf(scene.scene, context.mesh);
-    if (material && FindMaterialColour(*material, scene.objColours, context.uniformColour)) {
+    if (material && FindMaterialColour(*material, context.uniformColour)) {
         return true;
     }
     if (scene.settings.hasDefaultColour) {
-        std::memcpy(context.uniformColour, scene.settings.defaultColour, sizeof context.uniformColour);
+        SetColourBytes(scene.settings.defaultColour, false, context.uniformColour);
         return true;
     }
     error = scene.path + ": " + context.element +
@@ -278,8 +276,14 @@ bool ChooseColours(const SceneContext& scene, MeshContext& context, std::string&
 bool AddMesh(const SceneContext& scene, unsigned meshIndex, const aiMatrix4x4& placement, MeshBuilder& builder,
              std::string& error) {
     const aiMesh& source = *scene.scene.mMeshes[meshIndex];
-    MeshContext context = {scene.path, source, NameElement(source, meshIndex), placement,
-                           placement.Determinant() < 0.0f, false, {}};
+    MeshContext context = {scene.path,
+                           source,
+                           NameElement(source, meshIndex),
+                           placement,
+                           placement.Determinant() < 0.0f,
+                           scene.format.linearVertexColours,
+                           false,
+                           {}};
     if (!ChooseColours(scene, context, error)) {
         return false;
     }
@@ -307,24 +311,80 @@ bool AddNode(const SceneContext& scene, const aiNode& node, const aiMatrix4x4& p
     return true;
 }
 
+// FBX names which of its axes points up, which towards the viewer and which to the right,
+// each with a sign, and how many centimetres its unit is; the game's are y, z and x, and
+// metres. Blender's default export says y, z, x in centimetres, with its scale of 100 on
+// each root node.
+bool FindFbxConversion(const std::string& path, const aiScene& scene, aiMatrix4x4& conversion, std::string& error) {
+    int32_t axes[3] = {0, 1, 2};  // the file's axes for the game's x, y and z
+    int32_t signs[3] = {1, 1, 1};
+    float unitInCentimetres = 1.0f;  // assimp keeps it as a float
+    if (const aiMetadata* settings = scene.mMetaData) {
+        settings->Get("CoordAxis", axes[0]);
+        settings->Get("CoordAxisSign", signs[0]);
+        settings->Get("UpAxis", axes[1]);
+        settings->Get("UpAxisSign", signs[1]);
+        settings->Get("FrontAxis", axes[2]);
+        settings->Get("FrontAxisSign", signs[2]);
+        settings->Get("UnitScaleFactor", unitInCentimetres);
+    }
+    bool used[3] = {false, false, false};
+    for (int i = 0; i < 3; ++i) {
+        if (axes[i] < 0 || axes[i] > 2 || used[axes[i]] || (signs[i] != 1 && signs[i] != -1)) {
+            error = path + ": the file's CoordAxis, UpAxis and FrontAxis are not three different axes, each with a "
+                           "sign of 1 or -1";
+            return false;
+        }
+        used[axes[i]] = true;
+    }
+    if (!(unitInCentimetres > 0.0f && unitInCentimetres < 1e9f)) {
+        error = path + ": the file's UnitScaleFactor, " + std::to_string(unitInCentimetres) +
+                ", is not a length in centimetres";
+        return false;
+    }
+    const float metres = unitInCentimetres / 100.0f;
+    conversion = aiMatrix4x4(aiMatrix3x3(0, 0, 0, 0, 0, 0, 0, 0, 0));
+    for (int i = 0; i < 3; ++i) {
+        conversion[i][axes[i]] = static_cast<float>(signs[i]) * metres;
+    }
+    conversion.d4 = 1.0f;
+    return true;
+}
+
+bool ReadScene(const std::string& path, Assimp::Importer& importer, std::unique_ptr<aiScene>& objScene,
+               const aiScene*& scene, std::vector<std::string>& warnings, std::string& error) {
+    if (SuffixOf(path) == ".obj") {
+        std::string text;
+        if (!ReadTextFile(path, text, error) || !ReadObjText(path, text, objScene, warnings, error)) {
+            return false;
+        }
+        scene = objScene.get();
+        return true;
+    }
+    scene = importer.ReadFile(path, 0);
+    if (!scene || (scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE) || !scene->mRootNode) {
+        const std::string cause = importer.GetErrorString();
+        error = path + ": cannot be read as " + FormatOf(path).name + (cause.empty() ? "" : ": " + cause);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool ImportModel(const std::string& path, MeshData& mesh, std::vector<std::string>& warnings, std::string& error) {
     ImportSettings settings;
-    ObjMaterialColours objColours;
-    const bool isObj = SuffixOf(path) == ".obj";
-    if (!ReadImportSettings(path, settings, error) || (isObj && !CheckObjFile(path, objColours, warnings, error))) {
-        return false;
-    }
     Assimp::Importer importer;
-    const aiScene* scene = importer.ReadFile(path, 0);
-    if (!scene || (scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE) || !scene->mRootNode) {
-        error = path + ": cannot be read as " + FormatNameOf(path);
+    std::unique_ptr<aiScene> objScene;
+    const aiScene* scene = nullptr;
+    aiMatrix4x4 conversion;
+    if (!ReadImportSettings(path, settings, error) || !ReadScene(path, importer, objScene, scene, warnings, error) ||
+        (SuffixOf(path) == ".fbx" && !FindFbxConversion(path, *scene, conversion, error))) {
         return false;
     }
     MeshBuilder builder;
-    const SceneContext context = {path, *scene, settings, isObj ? &objColours : nullptr};
-    if (!AddNode(context, *scene->mRootNode, aiMatrix4x4(), builder, error)) {
+    const SceneContext context = {path, *scene, settings, FormatOf(path)};
+    if (!AddNode(context, *scene->mRootNode, conversion, builder, error)) {
         return false;
     }
     if (builder.mesh.indices.empty()) {
