@@ -119,8 +119,9 @@ bool FetchInfoLog(GLint length, FetchLog fetch, const char* failurePrefix, std::
     return true;
 }
 
-// Steps 3 to 9 of a shader step: create, source, compile, log, status, attach. The shader
-// id is left for the caller to delete. False after a reported failure.
+// What LoadAndAttachShader does once the compiler is known and the source read: create,
+// source, compile, log, status, attach. The shader id is left for the caller to delete. False
+// after a reported failure.
 bool CompileAndAttachShader(const ShaderStepMessages& messages, const char* source, GLuint programId,
                             GLuint& shaderId) {
     shaderId = glCreateShader(messages.type);
