@@ -79,11 +79,14 @@ const DamagedFile DamagedFiles[] = {
 
 std::string FindProblem(const std::string& path, const ByteBlock& bytes) {
     const std::string extension = std::filesystem::path(path).extension().string();
+    MeshImageView mesh;
+    EffectImageView effect;
+    MaterialImageView material;
     if (extension == ".msh") {
-        return FindMeshImageProblem(bytes.data(), bytes.size());
+        return ViewMeshImage(bytes.data(), bytes.size(), mesh);
     }
-    return extension == ".effect" ? FindEffectImageProblem(bytes.data(), bytes.size())
-                                  : FindMaterialImageProblem(bytes.data(), bytes.size());
+    return extension == ".effect" ? ViewEffectImage(bytes.data(), bytes.size(), effect)
+                                  : ViewMaterialImage(bytes.data(), bytes.size(), material);
 }
 
 class DamagedFileTest : public testing::TestWithParam<DamagedFile> {};
