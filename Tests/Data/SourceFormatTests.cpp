@@ -5,6 +5,7 @@
 #include "ModelImport.h"
 #include "SphereGenerator.h"
 #include "TextAssets.h"
+#include "TextLines.h"
 
 #include "Graphics/DataFormats.h"
 #include "Graphics/Effect.h"
@@ -344,6 +345,25 @@ TEST(ModelImport, EachObjObjectTakesItsOwnColours) {
     EXPECT_FALSE(ImportModel(directory + "/parts.obj", refused, warnings, error));
     EXPECT_EQ(error, directory + "/parts.obj: mesh 'Plain' has no vertex colours and its material gives no colour; "
                                  "name one in " + directory + "/parts.import.txt as: default-colour red green blue");
+}
+
+// assimp gives an instance that binds no material the file's first material.
+TEST(ModelImport, AColladaObjectThatBindsNoMaterialTakesNoOtherMaterialsColour) {
+    std::string text;
+    std::string error;
+    ASSERT_TRUE(ReadTextFile(SourcePath("Tests/Data/Models/yellow-tent.dae"), text, error)) << error;
+    const size_t bindingStart = text.find("<bind_material>");
+    const std::string bindingEnd = "</bind_material>";
+    ASSERT_NE(bindingStart, std::string::npos);
+    text.erase(bindingStart, text.find(bindingEnd) + bindingEnd.size() - bindingStart);
+    const std::string directory = MakeScratchDirectory();
+    const std::string settings = "default-colour 1 0 1\n";
+    WriteFileOrFail(directory + "/tent.import.txt", ByteBlock(settings.begin(), settings.end()));
+    std::vector<std::string> warnings;
+    const MeshData mesh = ImportText(directory + "/tent.dae", text, warnings);
+    ASSERT_FALSE(mesh.vertices.empty());
+    const MeshVertex& v = mesh.vertices[0];
+    EXPECT_EQ((std::vector<int>{v.red, v.green, v.blue}), (std::vector<int>{255, 0, 255})) << "not the yellow";
 }
 
 TEST(ModelImport, AMissingMaterialLibraryIsAWarningNamingItsLine) {

@@ -193,8 +193,11 @@ struct FailingShaderCall {
     bool buildSucceeds;
 };
 
+const char* const CompilerQueryFailed = "OpenGL failed to find out if shaders can be compiled at run-time: ";
+
 const FailingShaderCall FailingShaderCalls[] = {
     {"glCreateProgram", 1, "OpenGL failed to create a program: ", false},
+    {"glGetBooleanv", 1, CompilerQueryFailed, false},
     {"glCreateShader", 1, "OpenGL failed to get an unused vertex shader ID: ", false},
     {"glShaderSource", 1, "OpenGL failed to set the vertex shader source code: ", false},
     {"glCompileShader", 1, "OpenGL failed to compile the vertex shader source code: ", false},
@@ -204,6 +207,7 @@ const FailingShaderCall FailingShaderCalls[] = {
      false},
     {"glAttachShader", 1, "OpenGL failed to attach the vertex shader to the program: ", false},
     {"glDeleteShader", 1, "OpenGL failed to delete the vertex shader ID: ", true},
+    {"glGetBooleanv", 2, CompilerQueryFailed, false},
     {"glCreateShader", 2, "OpenGL failed to get an unused fragment shader ID: ", false},
     {"glShaderSource", 2, "OpenGL failed to set the fragment shader source code: ", false},
     {"glCompileShader", 2, "OpenGL failed to compile the fragment shader source code: ", false},

@@ -1,5 +1,6 @@
 #include "ModelImport.h"
 
+#include "ColladaMaterials.h"
 #include "ConfinedFileSystem.h"
 #include "Inspect.h"
 #include "ModelLimits.h"
@@ -434,27 +435,50 @@ bool FindFbxConversion(const std::string& path, const aiScene& scene, aiMatrix4x
     return true;
 }
 
-bool ReadScene(const std::string& path, Assimp::Importer& importer, std::unique_ptr<aiScene>& objScene,
-               const aiScene*& scene, std::vector<std::string>& warnings, std::string& error) {
+// Marks the meshes of COLLADA's geometry instances that bind no material as having none.
+void UnbindMaterialsOfUnboundInstances(const std::string& path, aiScene& scene) {
+    std::string text;
+    std::string ignored;  // assimp has just read the file
+    if (!ReadTextFile(path, text, ignored)) {
+        return;
+    }
+    const UnboundInstances unbound = FindInstancesWithoutMaterial(text);
+    std::vector<const aiNode*> nodes = {scene.mRootNode};
+    while (!nodes.empty()) {
+        const aiNode& node = *nodes.back();
+        nodes.pop_back();
+        for (unsigned i = 0; i < node.mNumMeshes; ++i) {
+            aiMesh& mesh = *scene.mMeshes[node.mMeshes[i]];
+            if (unbound.count({node.mName.C_Str(), mesh.mName.C_Str()}) > 0) {
+                mesh.mMaterialIndex = scene.mNumMaterials;  // no such material
+            }
+        }
+        nodes.insert(nodes.end(), node.mChildren, node.mChildren + node.mNumChildren);
+    }
+}
+
+bool ReadScene(const std::string& path, std::unique_ptr<aiScene>& scene, std::vector<std::string>& warnings,
+               std::string& error) {
     if (SuffixOf(path) == ".obj") {
         std::string text;
-        if (!ReadTextFile(path, text, error) || !ReadObjText(path, text, objScene, warnings, error)) {
-            return false;
-        }
-        scene = objScene.get();
-        return true;
+        return ReadTextFile(path, text, error) && ReadObjText(path, text, scene, warnings, error);
     }
+    Assimp::Importer importer;
     ConfinedFileSystem* files = new ConfinedFileSystem(path);  // the importer deletes it
     importer.SetIOHandler(files);
-    scene = importer.ReadFile(path, 0);
+    const aiScene* read = importer.ReadFile(path, 0);
     if (!files->GetRefusal().empty()) {
         error = files->GetRefusal();
         return false;
     }
-    if (!scene || (scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE) || !scene->mRootNode) {
+    if (!read || (read->mFlags & AI_SCENE_FLAGS_INCOMPLETE) || !read->mRootNode) {
         const std::string cause = importer.GetErrorString();
         error = path + ": cannot be read as " + FormatOf(path).name + (cause.empty() ? "" : ": " + cause);
         return false;
+    }
+    scene.reset(importer.GetOrphanedScene());
+    if (SuffixOf(path) == ".dae") {
+        UnbindMaterialsOfUnboundInstances(path, *scene);
     }
     return true;
 }
@@ -463,12 +487,10 @@ bool ReadScene(const std::string& path, Assimp::Importer& importer, std::unique_
 
 bool ImportModel(const std::string& path, MeshData& mesh, std::vector<std::string>& warnings, std::string& error) {
     ImportSettings settings;
-    Assimp::Importer importer;
-    std::unique_ptr<aiScene> objScene;
-    const aiScene* scene = nullptr;
+    std::unique_ptr<aiScene> scene;
     aiMatrix4x4 conversion;
     if (!ReadImportSettings(path, settings, error) || !CheckModelLimits(path, error) ||
-        !ReadScene(path, importer, objScene, scene, warnings, error) ||
+        !ReadScene(path, scene, warnings, error) ||
         (SuffixOf(path) == ".fbx" && !FindFbxConversion(path, *scene, conversion, error))) {
         return false;
     }
