@@ -1,10 +1,8 @@
 // The process entry's work and the life of the one main window.
 #pragma once
 
+#include "Application/MainWindowHandle.h"
 #include "Platform/Win32.h"
-
-// The main window; none before it is created and after it is destroyed.
-extern HWND g_mainWindow;
 
 // Registers the class, creates and shows the window, runs the game, then destroys the
 // window and unregisters the class. Returns the process exit code: 0, 1 or -1.

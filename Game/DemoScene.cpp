@@ -1,6 +1,6 @@
 #include "Game/DemoScene.h"
 
-#include "Application/MainWindow.h"
+#include "Application/MainWindowHandle.h"
 #include "Diagnostics/ErrorReporting.h"
 #include "Game/FrameTimer.h"
 #include "Platform/Win32.h"
@@ -64,8 +64,9 @@ struct KeyBinding {
     KeyEffect effect;
 };
 
-// In reading order. A key pressed first sets its direction and its opposite adds, so that
-// holding both cancels out.
+// In reading order, each key beside its opposite. A key pressed first sets its direction and
+// its opposite adds, so that holding both cancels out.
+// clang-format off
 const KeyBinding KeyBindings[] = {
     {'A', KeyEffect::PyramidLeft},     {'D', KeyEffect::PyramidRight},
     {'W', KeyEffect::PyramidUp},       {'S', KeyEffect::PyramidDown},
@@ -73,6 +74,7 @@ const KeyBinding KeyBindings[] = {
     {VK_DOWN, KeyEffect::CameraBack},  {VK_RIGHT, KeyEffect::CameraRight},
     {'Q', KeyEffect::Turn},            {'E', KeyEffect::TurnBack},
 };
+// clang-format on
 
 // Any state bit but the lowest: that one only says the key went down since the last query.
 bool IsKeyHeld(int virtualKey) {
@@ -81,18 +83,38 @@ bool IsKeyHeld(int virtualKey) {
 
 void ApplyKeyEffect(KeyEffect effect, Directions& directions, Quaternion& pyramidOrientation, Quaternion turn) {
     switch (effect) {
-    case KeyEffect::PyramidLeft: directions.pyramidX = -1.0f; break;
-    case KeyEffect::PyramidRight: directions.pyramidX += 1.0f; break;
-    case KeyEffect::PyramidUp: directions.pyramidY = 1.0f; break;
-    case KeyEffect::PyramidDown: directions.pyramidY -= 1.0f; break;
-    case KeyEffect::CameraForward: directions.cameraZ = -1.0f; break;
-    case KeyEffect::CameraLeft: directions.cameraX = -1.0f; break;
-    case KeyEffect::CameraBack: directions.cameraZ += 1.0f; break;
-    case KeyEffect::CameraRight: directions.cameraX += 1.0f; break;
+    case KeyEffect::PyramidLeft:
+        directions.pyramidX = -1.0f;
+        break;
+    case KeyEffect::PyramidRight:
+        directions.pyramidX += 1.0f;
+        break;
+    case KeyEffect::PyramidUp:
+        directions.pyramidY = 1.0f;
+        break;
+    case KeyEffect::PyramidDown:
+        directions.pyramidY -= 1.0f;
+        break;
+    case KeyEffect::CameraForward:
+        directions.cameraZ = -1.0f;
+        break;
+    case KeyEffect::CameraLeft:
+        directions.cameraX = -1.0f;
+        break;
+    case KeyEffect::CameraBack:
+        directions.cameraZ += 1.0f;
+        break;
+    case KeyEffect::CameraRight:
+        directions.cameraX += 1.0f;
+        break;
     // Normalised after every turn: rounding would otherwise let the length drift, and the
     // pyramid shear and stretch, the longer a key is held.
-    case KeyEffect::Turn: pyramidOrientation = Normalize(pyramidOrientation * turn); break;
-    case KeyEffect::TurnBack: pyramidOrientation = Normalize(pyramidOrientation * Conjugate(turn)); break;
+    case KeyEffect::Turn:
+        pyramidOrientation = Normalize(pyramidOrientation * turn);
+        break;
+    case KeyEffect::TurnBack:
+        pyramidOrientation = Normalize(pyramidOrientation * Conjugate(turn));
+        break;
     }
 }
 
@@ -100,6 +122,14 @@ void ApplyKeyEffect(KeyEffect effect, Directions& directions, Quaternion& pyrami
 bool MainWindowHasTheKeyboard() {
     return g_mainWindow != nullptr && GetForegroundWindow() == g_mainWindow;
 }
+
+// The data paths are relative to the working directory, which is the program's own folder
+// only when it was started there; the report ends by saying how to start it so. Broken into
+// lines, since the layer's boxes cut a line that is too wide where Windows' wrap it.
+constexpr char StartInTheGamesFolder[] =
+    "The game reads data from the folder it is started in: a double-click on the program,\n"
+    "or a shortcut made from it, starts it in its own folder; from elsewhere, first change\n"
+    "to the folder that holds data, or set the shortcut's \"Start in\" to it.";
 
 // Each loader goes without a file it cannot open and says nothing, so a game started from
 // another folder would show a black window without a word: one report names them all.
@@ -110,13 +140,16 @@ void ReportUnopenedDataFiles() {
     }
     char directory[MAX_PATH] = {};
     const DWORD length = GetCurrentDirectoryA(MAX_PATH, directory);
-    std::string message = "Some of the game's data files could not be opened, so the scene goes without them.\n"
-                          "Working directory: ";
+    std::string message =
+        "Some of the game's data files could not be opened, so the scene goes without them.\n"
+        "Working directory: ";
     message += length > 0 && length < MAX_PATH ? directory : "unknown";
     message += "\nFiles that could not be opened:";
     for (const std::string& path : paths) {
         message += "\n" + path;
     }
+    message += "\n\n";
+    message += StartInTheGamesFolder;
     ReportError(message);
 }
 

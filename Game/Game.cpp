@@ -1,6 +1,6 @@
 #include "Game/Game.h"
 
-#include "Application/MainWindow.h"
+#include "Application/MainWindowHandle.h"
 #include "Game/DemoScene.h"
 #include "Game/FrameTimer.h"
 #include "Graphics/GraphicsDevice.h"

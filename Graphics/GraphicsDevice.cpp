@@ -1,6 +1,6 @@
 #include "Graphics/GraphicsDevice.h"
 
-#include "Application/MainWindow.h"  // upward: g_mainWindow, the window the device draws on
+#include "Application/MainWindowHandle.h"
 #include "Diagnostics/ErrorReporting.h"
 #include "Graphics/OpenGlExtensions.h"
 

@@ -3,7 +3,8 @@
 //
 // An .ico file holds several images. Those stored as device-independent bitmaps (1, 4, 8, 24
 // or 32 bits a pixel, uncompressed, with the transparency mask) are decoded; PNG-compressed
-// images, which Windows allows for the large sizes, are skipped: our icons carry none.
+// images, which Windows expects at 256 pixels, are skipped: the window manager gets the
+// others, up to 48 pixels, to choose from.
 #include "Platform/X11/EmbeddedResources.h"
 #include "Platform/X11/UserServices.h"
 

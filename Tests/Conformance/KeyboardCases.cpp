@@ -8,18 +8,18 @@ namespace {
 
 using KeyState = UserCase;
 
-constexpr int kVkShift = 0x10;
-constexpr int kVkNumpad4 = 0x64;
-constexpr int kVkNumpad8 = 0x68;
+constexpr int VkShift = 0x10;
+constexpr int VkNumpad4 = 0x64;
+constexpr int VkNumpad8 = 0x68;
 
 bool IsHeld(int virtualKey) { return (static_cast<unsigned short>(GetAsyncKeyState(virtualKey)) & 0x8000u) != 0; }
 
-constexpr const char* kTitle = "Conformance key state";
+constexpr const char* Title = "Conformance key state";
 
 // Holds the key (xdotool's name) down, or lets it go, in the window with the focus.
 void Press(const char* action, const char* key) {
     std::string output;
-    ASSERT_EQ(RunOutside(std::string("activate \"$(window_titled '") + kTitle + "')\" && xdotool " + action + " " + key,
+    ASSERT_EQ(RunOutside(std::string("activate \"$(window_titled '") + Title + "')\" && xdotool " + action + " " + key,
                          &output),
               0)
         << output;
@@ -34,9 +34,9 @@ struct HeldKeyCase {
 TEST_F(KeyState, HeldKeysHaveTheHighBitAndReleasedKeysNot) {
     const HeldKeyCase cases[] = {
         {"a", 'A'}, {"d", 'D'}, {"q", 'Q'}, {"Left", VK_LEFT}, {"Up", VK_UP}, {"Escape", VK_ESCAPE},
-        {"Shift_R", kVkShift},  // VK_SHIFT stands for either Shift key
+        {"Shift_R", VkShift},  // VK_SHIFT stands for either Shift key
     };
-    ASSERT_NE(ShowGameWindow(kTitle), nullptr);
+    ASSERT_NE(ShowGameWindow(Title), nullptr);
     for (const HeldKeyCase& c : cases) {
         SCOPED_TRACE(c.key);
         Press("keydown", c.key);
@@ -80,10 +80,10 @@ struct KeypadCase {
 // states, pressing NumLock in between and again at the end.
 TEST_F(KeyState, KeypadKeysAreDigitsWithNumLockAndArrowsWithout) {
     const KeypadCase cases[] = {
-        {"KP_Up", kVkNumpad8, VK_UP, '8'},
-        {"KP_Left", kVkNumpad4, VK_LEFT, '4'},
+        {"KP_Up", VkNumpad8, VK_UP, '8'},
+        {"KP_Left", VkNumpad4, VK_LEFT, '4'},
     };
-    ASSERT_NE(ShowGameWindow(kTitle), nullptr);
+    ASSERT_NE(ShowGameWindow(Title), nullptr);
     for (const KeypadCase& c : cases) {
         SCOPED_TRACE(c.key);
         KeypadReading readings[2];

@@ -7,23 +7,23 @@ namespace {
 
 using MessageQueue = UserCase;
 
-constexpr UINT kFirstPosted = 0x0400;  // WM_USER
-constexpr UINT kSecondPosted = 0x0401;
+constexpr UINT FirstPosted = 0x0400;  // WM_USER
+constexpr UINT SecondPosted = 0x0401;
 
 TEST_F(MessageQueue, QuitComesAfterThePendingMessagesAndReachesNoProcedure) {
     const HWND window = CreateGameWindow("Conformance quit");
     ASSERT_NE(window, nullptr);
     HandlePendingMessages();
-    ASSERT_TRUE(PostMessageA(window, kFirstPosted, 1, 0));
+    ASSERT_TRUE(PostMessageA(window, FirstPosted, 1, 0));
     PostQuitMessage(3);
-    ASSERT_TRUE(PostMessageA(window, kSecondPosted, 2, 0));
+    ASSERT_TRUE(PostMessageA(window, SecondPosted, 2, 0));
 
     MSG message;
     ASSERT_TRUE(PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE));
-    EXPECT_EQ(message.message, kFirstPosted);
+    EXPECT_EQ(message.message, FirstPosted);
     EXPECT_EQ(message.hwnd, window);
     ASSERT_TRUE(PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE));
-    EXPECT_EQ(message.message, kSecondPosted);
+    EXPECT_EQ(message.message, SecondPosted);
     ASSERT_TRUE(PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE));
     EXPECT_EQ(message.message, static_cast<UINT>(WM_QUIT));
     EXPECT_EQ(message.wParam, 3u);

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr const char* kShellFunctions = R"sh(
+constexpr const char* ShellFunctions = R"sh(
 window_titled() {
     i=0
     while [ $i -lt 100 ]; do
@@ -37,7 +37,7 @@ type_into() {
 }
 )sh";
 
-constexpr auto kFinishTimeout = std::chrono::seconds(30);
+constexpr auto FinishTimeout = std::chrono::seconds(30);
 
 bool WriteFile(const std::string& path, const std::string& text) {
     FILE* file = std::fopen(path.c_str(), "wb");
@@ -92,7 +92,7 @@ OutsideProgram::OutsideProgram(const std::string& script) {
     m_name = "outside-" + std::to_string(CurrentProcessNumber()) + "-" + std::to_string(++s_count);
     // The status file appears whole, once the script has ended, so that a reader never sees
     // half of it; a Unix program started under Wine has no exit code to wait for.
-    const std::string wrapper = "(\n" + std::string(kShellFunctions) + script + "\n) >" + m_name +
+    const std::string wrapper = "(\n" + std::string(ShellFunctions) + script + "\n) >" + m_name +
                                 ".out 2>&1\necho $? >" + m_name + ".part\nmv " + m_name + ".part " + m_name +
                                 ".status\n";
     m_started = WriteFile(m_name + ".sh", wrapper) && StartShellScript(m_name + ".sh");
@@ -105,7 +105,7 @@ int OutsideProgram::Finish(bool handleMessages) {
         return m_status;
     }
     m_finished = true;
-    const auto deadline = std::chrono::steady_clock::now() + kFinishTimeout;
+    const auto deadline = std::chrono::steady_clock::now() + FinishTimeout;
     std::string status;
     while (!ReadFile(m_name + ".status", &status)) {
         if (std::chrono::steady_clock::now() > deadline) {

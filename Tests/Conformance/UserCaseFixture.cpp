@@ -44,7 +44,7 @@ void UserCase::SetUp() {
     windowClass.hIconSm = LoadIconA(instance, MAKEINTRESOURCEA(108));
     windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BACKGROUND + 1));
-    windowClass.lpszClassName = kClassName;
+    windowClass.lpszClassName = ClassName;
     m_atom = RegisterClassExA(&windowClass);
     ASSERT_NE(m_atom, 0);
 }
@@ -56,11 +56,11 @@ void UserCase::TearDown() {
         }
     }
     HandlePendingMessages();
-    EXPECT_TRUE(UnregisterClassA(kClassName, GetModuleHandleA(nullptr)));
+    EXPECT_TRUE(UnregisterClassA(ClassName, GetModuleHandleA(nullptr)));
 }
 
 HWND UserCase::CreateGameWindow(const char* title, LPVOID parameter) {
-    const HWND window = CreateWindowExA(kGameExStyle, kClassName, title, kGameStyle, CW_USEDEFAULT, CW_USEDEFAULT,
+    const HWND window = CreateWindowExA(GameExStyle, ClassName, title, GameStyle, CW_USEDEFAULT, CW_USEDEFAULT,
                                         CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, GetModuleHandleA(nullptr),
                                         parameter);
     if (window != nullptr) {

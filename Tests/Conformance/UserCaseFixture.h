@@ -1,10 +1,9 @@
-// What the user, GDI and WGL cases share: a class registered as the game registers its main
+// What the user cases share: a class registered as the game registers its main
 // window's (with the game's icons and the arrow cursor), whose procedure records every message,
 // and windows of the game's styles, destroyed after each case.
 #pragma once
 
 #include "Platform/Win32.h"
-#include "Tests/Support/GamePixelFormat.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +12,8 @@
 #include <vector>
 
 // The main window's styles.
-constexpr DWORD kGameStyle = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-constexpr DWORD kGameExStyle = WS_EX_OVERLAPPEDWINDOW;
+constexpr DWORD GameStyle = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+constexpr DWORD GameExStyle = WS_EX_OVERLAPPEDWINDOW;
 
 struct ReceivedMessage {
     HWND window;
@@ -36,7 +35,7 @@ extern LPVOID g_createParameterSeen;
 
 class UserCase : public testing::Test {
 protected:
-    static constexpr const char* kClassName = "Conformance Case Class";
+    static constexpr const char* ClassName = "Conformance Case Class";
 
     void SetUp() override;
     void TearDown() override;

@@ -1,55 +1,27 @@
 // GDI and WGL as the graphics device uses them on the main window: its own device context,
 // the game's pixel format, a rendering context made current and released, the later entry
-// points looked up through wglGetProcAddress, and SwapBuffers, with real OpenGL underneath.
-#include "OutsideProgram.h"
-#include "UserCaseFixture.h"
+// points looked up through wglGetProcAddress, and SwapBuffers, with real OpenGL underneath;
+// and the refusals around them.
+#include "Tests/Support/WglFixture.h"
 
 #include <cstdlib>
+#include <string>
 
 namespace {
 
-class Wgl : public UserCase {
-protected:
-    void SetUp() override {
-        UserCase::SetUp();
-        m_window = ShowGameWindow("Conformance OpenGL window");
-        ASSERT_NE(m_window, nullptr);
-        m_deviceContext = GetDC(m_window);
-        ASSERT_NE(m_deviceContext, nullptr);
-    }
-
-    void TearDown() override {
-        if (m_context != nullptr) {
-            wglMakeCurrent(nullptr, nullptr);
-            wglDeleteContext(m_context);
-        }
-        if (IsWindow(m_window)) {
-            ReleaseDC(m_window, m_deviceContext);
-        }
-        UserCase::TearDown();
-    }
-
-    // The graphics device's start-up: the game's pixel format, a context, made current.
-    void MakeContextCurrent() {
-        const PIXELFORMATDESCRIPTOR descriptor = GameDescriptor();
-        const int format = ChoosePixelFormat(m_deviceContext, &descriptor);
-        ASSERT_GT(format, 0);
-        ASSERT_TRUE(SetPixelFormat(m_deviceContext, format, &descriptor));
-        m_context = wglCreateContext(m_deviceContext);
-        ASSERT_NE(m_context, nullptr);
-        ASSERT_TRUE(wglMakeCurrent(m_deviceContext, m_context));
-    }
-
-    HWND m_window = nullptr;
-    HDC m_deviceContext = nullptr;
-    HGLRC m_context = nullptr;
-};
+using Wgl = WglCase;
 
 // The class has CS_OWNDC, as the game's: the window keeps one device context for life.
 TEST_F(Wgl, WindowHasOneDeviceContextOfItsOwn) {
     EXPECT_EQ(GetDC(m_window), m_deviceContext);
     EXPECT_EQ(ReleaseDC(m_window, m_deviceContext), 1);
     EXPECT_EQ(GetDC(m_window), m_deviceContext);
+}
+
+TEST_F(Wgl, GetDCRefusesAStaleWindow) {
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_EQ(GetDC(reinterpret_cast<HWND>(0x7777)), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
 }
 
 TEST_F(Wgl, GamePixelFormatIsChosenAndSetOnce) {
@@ -60,14 +32,72 @@ TEST_F(Wgl, GamePixelFormatIsChosenAndSetOnce) {
     EXPECT_TRUE(SetPixelFormat(m_deviceContext, format, &descriptor)) << "the same format again is harmless";
 }
 
+// What SetPixelFormat refuses: another format once the window has one, and numbers that
+// are no format at all.
+struct RefusedFormat {
+    const char* name;
+    bool afterTheGameFormat;  // the game's format is set first; the refused one has a stencil buffer
+    int format;               // otherwise the number tried
+};
+
+const RefusedFormat RefusedFormats[] = {
+    {"AnotherOnceOneIsSet", true, 0},
+    {"Zero", false, 0},
+    {"Negative", false, -1},
+    {"BeyondTheLast", false, 1000000},
+};
+
+class PixelFormatRefusal : public WglCase, public testing::WithParamInterface<RefusedFormat> {
+protected:
+    // The descriptor and number of the format that SetPixelFormat is to refuse.
+    void PrepareRefusedFormat() {
+        m_descriptor = GameDescriptor();
+        m_format = GetParam().format;
+        if (!GetParam().afterTheGameFormat) {
+            return;
+        }
+        const int gameFormat = ChoosePixelFormat(m_deviceContext, &m_descriptor);
+        ASSERT_GT(gameFormat, 0);
+        ASSERT_TRUE(SetPixelFormat(m_deviceContext, gameFormat, &m_descriptor));
+        m_descriptor.cStencilBits = 8;
+        m_format = ChoosePixelFormat(m_deviceContext, &m_descriptor);
+        ASSERT_GT(m_format, 0);
+        ASSERT_NE(m_format, gameFormat);
+    }
+
+    PIXELFORMATDESCRIPTOR m_descriptor = {};
+    int m_format = 0;
+};
+
+TEST_P(PixelFormatRefusal, Fails) {
+    ASSERT_NO_FATAL_FAILURE(PrepareRefusedFormat());
+    EXPECT_FALSE(SetPixelFormat(m_deviceContext, m_format, &m_descriptor));
+}
+
+TEST_P(PixelFormatRefusal, SetsTheInvalidPixelFormatCode) {
+    ASSERT_NO_FATAL_FAILURE(PrepareRefusedFormat());
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_FALSE(SetPixelFormat(m_deviceContext, m_format, &m_descriptor));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PIXEL_FORMAT));
+}
+
+INSTANTIATE_TEST_SUITE_P(RefusedFormats, PixelFormatRefusal, testing::ValuesIn(RefusedFormats),
+                         [](const testing::TestParamInfo<RefusedFormat>& refused) { return refused.param.name; });
+
 TEST_F(Wgl, NoContextWithoutAPixelFormat) {
     SetLastError(ERROR_SUCCESS);
     EXPECT_EQ(wglCreateContext(m_deviceContext), nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PIXEL_FORMAT));
 }
 
-TEST_F(Wgl, ContextDrawsOnTheWindowAndSwaps) {
-    ASSERT_NO_FATAL_FAILURE(MakeContextCurrent());
+// The game's format, and one with a stencil buffer: whichever format the window accepts,
+// the context draws on it.
+class WglFormat : public WglCase, public testing::WithParamInterface<int> {};
+
+TEST_P(WglFormat, ContextDrawsOnTheWindowAndSwaps) {
+    PIXELFORMATDESCRIPTOR descriptor = GameDescriptor();
+    descriptor.cStencilBits = static_cast<BYTE>(GetParam());
+    ASSERT_NO_FATAL_FAILURE(MakeContextCurrent(descriptor));
     EXPECT_EQ(wglGetCurrentContext(), m_context);
     const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     ASSERT_NE(version, nullptr);
@@ -76,6 +106,9 @@ TEST_F(Wgl, ContextDrawsOnTheWindowAndSwaps) {
     GLint depthBits = 0;
     glGetIntegerv(GL_DEPTH_BITS, &depthBits);
     EXPECT_GE(depthBits, 16);
+    GLint stencilBits = -1;
+    glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
+    EXPECT_GE(stencilBits, GetParam());
     glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     unsigned char pixel[4] = {};
@@ -85,6 +118,15 @@ TEST_F(Wgl, ContextDrawsOnTheWindowAndSwaps) {
     EXPECT_EQ(pixel[1], 0);
     EXPECT_EQ(pixel[2], 0);
     EXPECT_TRUE(SwapBuffers(m_deviceContext));
+}
+
+INSTANTIATE_TEST_SUITE_P(StencilBits, WglFormat, testing::Values(0, 8),
+                         [](const testing::TestParamInfo<int>& bits) { return std::to_string(bits.param); });
+
+TEST_F(Wgl, RealErrorsStillComeThrough) {
+    ASSERT_NO_FATAL_FAILURE(MakeContextCurrent());
+    glClear(0xFFFFFFFF);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_INVALID_VALUE));
 }
 
 // The shut-down: unset, delete, and a second delete fails.

@@ -23,22 +23,22 @@ TEST_F(WindowClasses, AtomIsAStringClassAtomAndTheErrorsAreWindowsErrors) {
     EXPECT_EQ(RegisterClassExA(&again), 0);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CLASS_ALREADY_EXISTS));
 
-    const HWND window = CreateWindowExA(0, MAKEINTRESOURCEA(m_atom), "by atom", kGameStyle, 0, 0, 100, 100, nullptr,
+    const HWND window = CreateWindowExA(0, MAKEINTRESOURCEA(m_atom), "by atom", GameStyle, 0, 0, 100, 100, nullptr,
                                         nullptr, instance, nullptr);
     ASSERT_NE(window, nullptr) << "the atom names the class as its name does";
     m_windows.push_back(window);
-    EXPECT_FALSE(UnregisterClassA(kClassName, instance));
+    EXPECT_FALSE(UnregisterClassA(ClassName, instance));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CLASS_HAS_WINDOWS));
     ASSERT_TRUE(DestroyWindow(window));
-    EXPECT_TRUE(UnregisterClassA(kClassName, instance)) << "once its last window is gone";
-    EXPECT_FALSE(UnregisterClassA(kClassName, instance));
+    EXPECT_TRUE(UnregisterClassA(ClassName, instance)) << "once its last window is gone";
+    EXPECT_FALSE(UnregisterClassA(ClassName, instance));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CLASS_DOES_NOT_EXIST));
     SetUp();  // registered again for the tear-down
 }
 
 TEST_F(WindowClasses, UnknownClassCannotBeFoundByCreateWindowExA) {
     SetLastError(ERROR_SUCCESS);
-    EXPECT_EQ(CreateWindowExA(0, "No Such Class", "", kGameStyle, 0, 0, 10, 10, nullptr, nullptr,
+    EXPECT_EQ(CreateWindowExA(0, "No Such Class", "", GameStyle, 0, 0, 10, 10, nullptr, nullptr,
                               GetModuleHandleA(nullptr), nullptr),
               nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CANNOT_FIND_WND_CLASS));
@@ -101,7 +101,7 @@ TEST_F(Windows, ClientAreaBecomesExactly800By600) {
     EXPECT_EQ(moved.bottom - moved.top, height);
 }
 
-constexpr std::initializer_list<UINT> kLifeMessages = {WM_NCCREATE, WM_CREATE, WM_CLOSE, WM_DESTROY, WM_NCDESTROY};
+constexpr std::initializer_list<UINT> LifeMessages = {WM_NCCREATE, WM_CREATE, WM_CLOSE, WM_DESTROY, WM_NCDESTROY};
 
 struct CreationCase {
     const char* name;
@@ -124,7 +124,7 @@ TEST_F(Windows, CreationSendsNcCreateThenCreateAndRespectsTheirAnswers) {
         g_procedure.refuseCreate = c.refuseCreate;
         const HWND window = CreateGameWindow("Conformance creation", &parameter);
         EXPECT_EQ(window != nullptr, !c.refuseNcCreate && !c.refuseCreate);
-        EXPECT_EQ(Received(kLifeMessages), c.messages);
+        EXPECT_EQ(Received(LifeMessages), c.messages);
         EXPECT_EQ(g_createParameterSeen, &parameter);
     }
 }
@@ -134,7 +134,7 @@ TEST_F(Windows, DestroyWindowSendsDestroyThenNcDestroyBeforeItReturns) {
     ASSERT_NE(window, nullptr);
     g_received.clear();
     ASSERT_TRUE(DestroyWindow(window));
-    EXPECT_EQ(Received(kLifeMessages), (std::vector<UINT>{WM_DESTROY, WM_NCDESTROY}));
+    EXPECT_EQ(Received(LifeMessages), (std::vector<UINT>{WM_DESTROY, WM_NCDESTROY}));
     EXPECT_FALSE(IsWindow(window));
 }
 

@@ -79,11 +79,14 @@ const DamagedFile DamagedFiles[] = {
 
 std::string FindProblem(const std::string& path, const ByteBlock& bytes) {
     const std::string extension = std::filesystem::path(path).extension().string();
+    MeshImageView mesh;
+    EffectImageView effect;
+    MaterialImageView material;
     if (extension == ".msh") {
-        return FindMeshImageProblem(bytes.data(), bytes.size());
+        return ViewMeshImage(bytes.data(), bytes.size(), mesh);
     }
-    return extension == ".effect" ? FindEffectImageProblem(bytes.data(), bytes.size())
-                                  : FindMaterialImageProblem(bytes.data(), bytes.size());
+    return extension == ".effect" ? ViewEffectImage(bytes.data(), bytes.size(), effect)
+                                  : ViewMaterialImage(bytes.data(), bytes.size(), material);
 }
 
 class DamagedFileTest : public testing::TestWithParam<DamagedFile> {};
@@ -112,6 +115,7 @@ struct ShippedSummary {
 
 const ShippedSummary ShippedSummaries[] = {
     {"data/pyramid.msh", "16 vertices, 18 indices (6 triangles)"},
+    {"data/pyramid.msh", "\n  extent 2 wide, 1.5 high, 2 deep (x -1 to 1, y 0 to 1.5, z -1 to 1)\n"},
     {"data/plane.msh", "vertex 0: position (-10, 0, -10)"},
     {"data/sphere.msh", "482 vertices, 2880 indices (960 triangles)"},
     {"data/Opaque.effect", "render states: 0x0E DepthTesting DepthWriting FaceCulling"},
@@ -182,6 +186,47 @@ TEST(BuildCommand, ABrokenSourceIsNamedWithItsLineAndTheOthersAreStillBuilt) {
         << result.output;
     EXPECT_FALSE(std::filesystem::exists(data + "/Broken.material"));
     EXPECT_TRUE(std::filesystem::exists(data + "/OpaqueRed.material"));
+}
+
+// A model 100 times too large shows at once.
+TEST(BuildCommand, EachMeshIsSummarisedWithItsExtent) {
+    const std::string game = CopyGameDirectory();
+    const CommandResult result = RunAssetBuilder("build " + Quoted(game + "/Assets") + " " + Quoted(game + "/built"));
+    EXPECT_EQ(result.exitCode, ExitSuccess) << result.output;
+    EXPECT_NE(result.output.find(game + "/built/plane.msh: 96 bytes, 4 vertices, 2 triangles, extent 20 wide, 0 high, "
+                                        "20 deep (x -10 to 10, y 0 to 0, z -10 to 10) (from " +
+                                 game + "/Assets/Meshes/plane.obj)\n"),
+              std::string::npos)
+        << result.output;
+}
+
+// Each passed over without a word before: the build still succeeds, and says why.
+TEST(BuildCommand, FilesThatBuildNothingAreWarnedAboutByName) {
+    const std::string game = CopyGameDirectory();
+    const std::string meshes = game + "/Assets/Meshes/";
+    std::filesystem::copy(SourcePath("Tests/Data/Models/moved-triangle.glb"), meshes + "Pyramid.GLB");
+    WriteText(meshes + "pyramid.blend", "");
+    WriteText(meshes + "notes.txt", "");
+    WriteText(meshes + "pyramid.import.txt", "default-colour 1 1 1\n");  // read with the model
+    WriteText(game + "/Assets/Materials/Red.Material.txt", "");
+    WriteText(game + "/data/cube.msh", "");
+    const CommandResult result = RunAssetBuilder("build " + Quoted(game + "/Assets") + " " + Quoted(game + "/data"));
+    EXPECT_EQ(result.exitCode, ExitSuccess) << result.output;
+    const std::string unknown = ": warning: not a kind of source that the builder reads (.obj, .gltf, .glb, .fbx, "
+                                ".dae, .ply, .sphere); nothing is built from it\n";
+    const std::string warnings[] = {
+        meshes + "Pyramid.GLB: warning: the builder reads .glb in lower case only; rename the file to build it\n",
+        meshes + "notes.txt" + unknown,
+        meshes + "pyramid.blend" + unknown,
+        game + "/Assets/Materials/Red.Material.txt: warning: the builder reads .material.txt in lower case only; "
+               "rename the file to build it\n",
+        game + "/data/cube.msh: warning: no source in the assets makes this file any more, but the game still "
+               "loads it; remove it, or bring back its source\n",
+    };
+    for (const std::string& warning : warnings) {
+        EXPECT_NE(result.output.find(warning), std::string::npos) << warning << "in:\n" << result.output;
+    }
+    EXPECT_EQ(result.output.find("import.txt: warning"), std::string::npos) << result.output;
 }
 
 struct FaultyMaterial {

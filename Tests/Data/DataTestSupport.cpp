@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -30,22 +31,23 @@ void WriteFileOrFail(const std::string& path, const ByteBlock& bytes) {
 
 MeshData DecodeMesh(const ByteBlock& image) {
     MeshData mesh;
-    const uint32_t vertexCount = ReadLittleEndian32(image.data());
-    const uint32_t indexCount = ReadLittleEndian32(image.data() + 4);
-    const uint8_t* record = image.data() + 8;
-    for (uint32_t i = 0; i < vertexCount; ++i, record += 16) {
+    MeshImageView view;
+    const std::string problem = ViewMeshImage(image.data(), image.size(), view);
+    EXPECT_EQ(problem, "");
+    for (uint32_t i = 0; i < view.vertexCount; ++i) {
+        const MeshVertexRecord record = ReadMeshVertexRecord(view, i);
         MeshVertex vertex;
-        vertex.x = ReadLittleEndianFloat32(record);
-        vertex.y = ReadLittleEndianFloat32(record + 4);
-        vertex.z = ReadLittleEndianFloat32(record + 8);
-        vertex.red = record[12];
-        vertex.green = record[13];
-        vertex.blue = record[14];
-        vertex.alpha = record[15];
+        vertex.x = record.position[0];
+        vertex.y = record.position[1];
+        vertex.z = record.position[2];
+        vertex.red = record.colour[0];
+        vertex.green = record.colour[1];
+        vertex.blue = record.colour[2];
+        vertex.alpha = record.colour[3];
         mesh.vertices.push_back(vertex);
     }
-    for (uint32_t i = 0; i < indexCount; ++i, record += 4) {
-        mesh.indices.push_back(ReadLittleEndian32(record));
+    for (uint32_t i = 0; i < view.indexCount; ++i) {
+        mesh.indices.push_back(ReadMeshIndex(view, i));
     }
     return mesh;
 }
@@ -115,6 +117,14 @@ const std::filesystem::path& ScratchRootPath() {
 
 }  // namespace
 
+std::string FileNameAsTestName(const std::string& fileName) {
+    std::string name = fileName;
+    for (char& c : name) {
+        c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    }
+    return name;
+}
+
 std::string MakeScratchDirectory() {
     const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
     std::string name = std::string(test->test_suite_name()) + "." + test->name();
@@ -132,7 +142,11 @@ std::string Quoted(const std::string& path) {
 }
 
 CommandResult RunAssetBuilder(const std::string& arguments) {
-    const std::string command = Quoted(ASSET_BUILDER_PATH) + " " + arguments + " 2>&1";
+    return RunAssetBuilderUnder("", arguments);
+}
+
+CommandResult RunAssetBuilderUnder(const std::string& shellPrefix, const std::string& arguments) {
+    const std::string command = shellPrefix + Quoted(ASSET_BUILDER_PATH) + " " + arguments + " 2>&1";
     CommandResult result = {-1, std::string()};
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) {

@@ -11,7 +11,7 @@ std::string SourcePath(const std::string& relativePath);
 ByteBlock ReadFileOrFail(const std::string& path);
 void WriteFileOrFail(const std::string& path, const ByteBlock& bytes);
 
-// The caller has checked the image with FindMeshImageProblem.
+// Walked as the game walks it; a malformed image fails the test and gives an empty mesh.
 MeshData DecodeMesh(const ByteBlock& image);
 
 struct Point {
@@ -30,6 +30,9 @@ Point FaceNormal(const MeshData& mesh, size_t triangle);
 Point TriangleCentre(const MeshData& mesh, size_t triangle);
 Point MeanPosition(const MeshData& mesh);
 
+// A file name as a test name: "quad-cube.obj" is "quad_cube_obj".
+std::string FileNameAsTestName(const std::string& fileName);
+
 // An empty directory of its own for the running test.
 std::string MakeScratchDirectory();
 
@@ -38,4 +41,6 @@ struct CommandResult {
     std::string output;  // standard output and standard error together
 };
 CommandResult RunAssetBuilder(const std::string& arguments);
+// The same behind shell words such as "timeout 10 " or "ulimit -f 20; exec ".
+CommandResult RunAssetBuilderUnder(const std::string& shellPrefix, const std::string& arguments);
 std::string Quoted(const std::string& path);

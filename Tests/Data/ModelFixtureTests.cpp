@@ -13,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cctype>
 #include <filesystem>
 #include <sstream>
 
@@ -46,16 +45,17 @@ struct ModelFixture {
 };
 
 const ModelFixture ModelFixtures[] = {
-    // The top face, of material Red (Kd 0.8 0 0); the blue bottom is behind it.
-    {"quad-cube.obj", 12, View::FromAbove, {0.0f, 0.0f, 0.0f}, {204, 0, 0}},
+    // The top face, of material Red (Kd 0.8 0 0, linear); the blue bottom is behind it.
+    {"quad-cube.obj", 12, View::FromAbove, {0.0f, 0.0f, 0.0f}, {231, 0, 0}},
     // No material library: the default colour of lost-library.import.txt.
     {"lost-library.obj", 2, View::FromAbove, {0.0f, 0.0f, 0.0f}, {51, 102, 153}},
     // Near the red corner, 5% of the way to the blue one.
     {"coloured-square.gltf", 2, View::FromAbove, {-0.9f, 0.0f, 0.9f}, {242, 0, 13}},
     // Its node mirrors it and lifts it by 2; the front still faces +z. The material's base
-    // colour.
-    {"moved-triangle.glb", 1, View::FromTheFront, {0.0f, 2.5f, 0.0f}, {255, 128, 0}},
-    {"green-quad.fbx", 2, View::FromAbove, {0.0f, 0.0f, 0.0f}, {0, 204, 0}},
+    // colour, linear (1, 0.5, 0).
+    {"moved-triangle.glb", 1, View::FromTheFront, {0.0f, 2.5f, 0.0f}, {255, 188, 0}},
+    // Diffuse colour (0, 0.8, 0), linear.
+    {"green-quad.fbx", 2, View::FromAbove, {0.0f, 0.0f, 0.0f}, {0, 231, 0}},
     // Written z up: the ridge comes out on y, the first face towards +z.
     {"yellow-tent.dae", 2, View::FromAbove, {0.0f, 0.0f, 0.5f}, {255, 255, 0}},
     // Mostly the blue corner, 5% each of the red and the green.
@@ -74,8 +74,11 @@ protected:
         std::ostringstream out;
         std::ostringstream problems;
         EXPECT_TRUE(BuildAllAssets(game + "/Assets", game + "/data", out, problems)) << problems.str();
-        EXPECT_EQ(problems.str(), game + "/Assets/Meshes/lost-library.obj:3: warning: the material library "
-                                         "lost-library.mtl is not beside the file; its materials give no colours\n");
+        EXPECT_EQ(problems.str(), game + "/Assets/Meshes/write-gltf.py: warning: not a kind of source that the "
+                                         "builder reads (.obj, .gltf, .glb, .fbx, .dae, .ply, .sphere); nothing is "
+                                         "built from it\n" +
+                                      game + "/Assets/Meshes/lost-library.obj:3: warning: the material library "
+                                             "lost-library.mtl is not beside the file; its materials give no colours\n");
         return game + "/data";
     }
 
@@ -128,11 +131,7 @@ TEST_P(ModelFixtureTest, BuildsIntoAMeshThatTheGameDraws) {
 
 INSTANTIATE_TEST_SUITE_P(Formats, ModelFixtureTest, testing::ValuesIn(ModelFixtures),
                          [](const testing::TestParamInfo<ModelFixture>& caseInfo) {
-                             std::string name = caseInfo.param.file;
-                             for (char& c : name) {
-                                 c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                             }
-                             return name;
+                             return FileNameAsTestName(caseInfo.param.file);
                          });
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "ModelImport.h"
 #include "SphereGenerator.h"
 #include "TextAssets.h"
+#include "TextLines.h"
 
 #include "Graphics/DataFormats.h"
 #include "Graphics/Effect.h"
@@ -54,6 +55,11 @@ const BadSource BadSources[] = {
     {"MaterialNoValue", ParseMaterial, "effect e\nuniform g_Color\n", "S:2: 'uniform' takes a name and one to four values"},
     {"MaterialNotANumber", ParseMaterial, "effect e\nuniform g_Color 1 O 0\n", "S:2: 'O' is not a number"},
     {"MaterialInfinity", ParseMaterial, "effect e\nuniform g_Color inf\n", "S:2: 'inf' is not a number"},
+    {"MaterialUniformTwice", ParseMaterial, "effect e\nuniform g_Color 1\n\nuniform g_Color 1 0 0 1\n",
+     "S:4: uniform 'g_Color' is given a second time (first on line 2)"},
+    // As Notepad saves "Unicode" and "Unicode big endian": the mark, then two bytes a letter.
+    {"MaterialInUtf16", ParseMaterial, "\xFF\xFE" "e", "S: the text is UTF-16; save it as UTF-8"},
+    {"EffectInUtf16BigEndian", ParseEffect, "\xFE\xFF", "S: the text is UTF-16; save it as UTF-8"},
     {"MaterialWithoutEffect", ParseMaterial, "uniform g_Color 1\n", "S: the 'effect' line is missing"},
     {"MaterialPathWithBlank", ParseMaterial, "effect data/My Effect.effect\n",
      "S:1: 'effect' takes one path, without blanks"},
@@ -77,6 +83,30 @@ TEST_P(BadSourceTest, IsRefusedNamingTheFileAndLine) {
 INSTANTIATE_TEST_SUITE_P(Data, BadSourceTest, testing::ValuesIn(BadSources),
                          [](const testing::TestParamInfo<BadSource>& caseInfo) { return std::string(caseInfo.param.name); });
 
+// UTF-16 without a mark shows by the NUL beside each ASCII letter.
+TEST(SourceEncoding, Utf16WithoutAMarkIsRefusedAsSuch) {
+    const std::string text("s\0p\0h\0", 6);
+    std::string error;
+    EXPECT_FALSE(ParseSphere(text, "S", error));
+    EXPECT_EQ(error, "S: the text is UTF-16; save it as UTF-8");
+}
+
+// Notepad begins a UTF-8 file with a byte-order mark; it is no part of the first keyword.
+TEST(SourceEncoding, AUtf8ByteOrderMarkIsSkipped) {
+    const struct {
+        Parser parse;
+        const char* text;
+    } sources[] = {
+        {ParseEffect, "vertex a\nfragment b\nstates\n"},
+        {ParseMaterial, "effect e\n"},
+        {ParseSphere, "radius 1\nsegments 8\nrings 4\ncolour 1 1 1\n"},
+    };
+    for (const auto& source : sources) {
+        std::string error;
+        EXPECT_TRUE(source.parse(std::string("\xEF\xBB\xBF") + source.text, "S", error)) << error;
+    }
+}
+
 TEST(EffectSource, StatesBecomeTheirBitsAndTheFileIsPathsThenFlags) {
     EffectSource effect;
     std::string error;
@@ -94,13 +124,13 @@ TEST(EffectSource, StatesBecomeTheirBitsAndTheFileIsPathsThenFlags) {
 
 TEST(EffectSource, StateNamesAreTheGamesBits) {
     EXPECT_STREQ(RenderStateNames[0].name, "AlphaBlending");
-    EXPECT_EQ(RenderStateNames[0].mask, RenderState::AlphaBlending);
+    EXPECT_EQ(RenderStateNames[0].mask, 0x01);
     EXPECT_STREQ(RenderStateNames[1].name, "DepthTesting");
-    EXPECT_EQ(RenderStateNames[1].mask, RenderState::DepthTesting);
+    EXPECT_EQ(RenderStateNames[1].mask, 0x02);
     EXPECT_STREQ(RenderStateNames[2].name, "DepthWriting");
-    EXPECT_EQ(RenderStateNames[2].mask, RenderState::DepthWriting);
+    EXPECT_EQ(RenderStateNames[2].mask, 0x04);
     EXPECT_STREQ(RenderStateNames[3].name, "FaceCulling");
-    EXPECT_EQ(RenderStateNames[3].mask, RenderState::FaceCulling);
+    EXPECT_EQ(RenderStateNames[3].mask, 0x08);
     EXPECT_EQ(NameRenderStates(0x0E), "DepthTesting DepthWriting FaceCulling");
     EXPECT_EQ(NameRenderStates(0xF0), "none");
 }
@@ -124,7 +154,8 @@ TEST(MaterialSource, ValuesAreLittleEndianRecordsFollowedByNames) {
     };
     const ByteBlock bytes = EncodeMaterial(material);
     EXPECT_EQ(bytes, expected);
-    EXPECT_EQ(FindMaterialImageProblem(bytes.data(), bytes.size()), "");
+    MaterialImageView view;
+    EXPECT_EQ(ViewMaterialImage(bytes.data(), bytes.size(), view), "");
 }
 
 TEST(MeshEncoding, CountsThenVertexRecordsThenIndicesLittleEndian) {
@@ -158,8 +189,9 @@ const ObjCase ObjCases[] = {
     {"Triangle", "v 0 0 0 1 0 0\nv 1 0 0 0 1 0\nv 0 1 0 0 0 1\nf 1 2 3\n", ""},
     {"NotANumber", "v 0 0 0 1 0 0\nv 1 0 abc 0 1 0\nv 0 1 0 0 0 1\nf 1 2 3\n", ":2: 'abc' is not a number"},
     {"TwoCoordinates", "v 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n", ":1: 'v' takes x y z, or x y z red green blue"},
-    {"VertexWithoutColour", "v 0 0 0 1 0 0\nv 1 0 0\nv 0 1 0 0 0 1\nf 1 2 3\n",
-     ":2: vertex 2 has no colour but the vertices before it have one: give every vertex a colour, or none"},
+    {"VertexWithoutColour", "o Tent\nv 0 0 0 1 0 0\nv 1 0 0\nv 0 1 0 0 0 1\nf 1 2 3\n",
+     ":5: vertex 2 has no colour, but other vertices of object 'Tent' have one: give every vertex of an object a "
+     "colour, or none"},
     {"ColourAboveOne", "# a comment\nv 0 0 0 1 0 0\nv 1 0 0 0 1.5 0\nv 0 1 0 0 0 1\nf 1 2 3\n",
      ":3: a colour component of vertex 2 is outside 0 to 1"},
     {"FaceNamesAMissingVertex", "v 0 0 0 1 1 1\nv 1 0 0 1 1 1\nv 0 1 0 1 1 1\nf 1 2 4\n",
@@ -170,7 +202,7 @@ const ObjCase ObjCases[] = {
      ":4: '3/1/1/1' is not a face corner (vertex, vertex/texture, vertex//normal or vertex/texture/normal)"},
     {"FaceOfTwoCorners", "v 0 0 0 1 1 1\nv 1 0 0 1 1 1\nf 1 2\n", ":3: 'f' takes three or more corners"},
     {"Line", "v 0 0 0 1 1 1\nv 1 0 0 1 1 1\nv 0 1 0 1 1 1\nl 1 2\n",
-     ": mesh 1, face 1: a line or a point, which the game cannot draw"},
+     ":4: 'l' is a line or a point, which the game cannot draw"},
     // Corner 2 points inward, so the fan's first triangle (1 2 3) faces the other way.
     {"ConcaveQuad", "v 0 0 0 1 1 1\nv 1 1 0 1 1 1\nv 2 0 0 1 1 1\nv 1 3 0 1 1 1\nf 1 2 3 4\n",
      ": mesh 1, face 1: the polygon is not convex; let the exporter triangulate it"},
@@ -269,7 +301,7 @@ TEST(ModelImport, ColoursComeFromTheVerticesElseTheMaterialElseTheDefault) {
     };
     const ColourCase cases[] = {
         {"coloured", " 1 1 0", "mtllib teal.mtl\nusemtl Teal\n", {255, 255, 0, 255}},
-        {"material", "", "mtllib teal.mtl\nusemtl Teal\n", {0, 128, 128, 255}},
+        {"material", "", "mtllib teal.mtl\nusemtl Teal\n", {0, 188, 188, 255}},  // Kd is linear
         {"neither", "", "mtllib teal.mtl\nusemtl Unknown\n", {255, 0, 255, 255}},
     };
     for (const ColourCase& c : cases) {
@@ -284,6 +316,54 @@ TEST(ModelImport, ColoursComeFromTheVerticesElseTheMaterialElseTheDefault) {
             << c.name;
         EXPECT_TRUE(warnings.empty()) << c.name;
     }
+}
+
+// As Blender writes a file of painted objects and objects with a material: colours only for
+// the painted ones, and no "usemtl" for an object without a material.
+TEST(ModelImport, EachObjObjectTakesItsOwnColours) {
+    const std::string directory = MakeScratchDirectory();
+    const std::string library = "newmtl Teal\nKd 0 0.5 0.5\n";
+    WriteFileOrFail(directory + "/teal.mtl", ByteBlock(library.begin(), library.end()));
+    const std::string text = "mtllib teal.mtl\n"
+                             "o Teal\nv 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl Teal\nf 1 2 3\n"
+                             "o Painted\nv 0 0 1 1 1 0\nv 1 0 1 1 1 0\nv 0 1 1 1 1 0\nf 4 5 6\n"
+                             "o Plain\nv 0 0 2\nv 1 0 2\nv 0 1 2\nf 7 8 9\n";
+    const std::string settings = "default-colour 1 0 1\n";
+    WriteFileOrFail(directory + "/parts.import.txt", ByteBlock(settings.begin(), settings.end()));
+    std::vector<std::string> warnings;
+    const MeshData mesh = ImportText(directory + "/parts.obj", text, warnings);
+    ASSERT_EQ(mesh.vertices.size(), 9u);
+    const std::vector<std::vector<int>> expected = {{0, 188, 188}, {255, 255, 0}, {255, 0, 255}};
+    for (size_t part = 0; part < 3; ++part) {
+        const MeshVertex& v = mesh.vertices[3 * part];
+        EXPECT_EQ((std::vector<int>{v.red, v.green, v.blue}), expected[part]) << "part " << part;
+    }
+
+    std::filesystem::remove(directory + "/parts.import.txt");
+    MeshData refused;
+    std::string error;
+    EXPECT_FALSE(ImportModel(directory + "/parts.obj", refused, warnings, error));
+    EXPECT_EQ(error, directory + "/parts.obj: mesh 'Plain' has no vertex colours and its material gives no colour; "
+                                 "name one in " + directory + "/parts.import.txt as: default-colour red green blue");
+}
+
+// assimp gives an instance that binds no material the file's first material.
+TEST(ModelImport, AColladaObjectThatBindsNoMaterialTakesNoOtherMaterialsColour) {
+    std::string text;
+    std::string error;
+    ASSERT_TRUE(ReadTextFile(SourcePath("Tests/Data/Models/yellow-tent.dae"), text, error)) << error;
+    const size_t bindingStart = text.find("<bind_material>");
+    const std::string bindingEnd = "</bind_material>";
+    ASSERT_NE(bindingStart, std::string::npos);
+    text.erase(bindingStart, text.find(bindingEnd) + bindingEnd.size() - bindingStart);
+    const std::string directory = MakeScratchDirectory();
+    const std::string settings = "default-colour 1 0 1\n";
+    WriteFileOrFail(directory + "/tent.import.txt", ByteBlock(settings.begin(), settings.end()));
+    std::vector<std::string> warnings;
+    const MeshData mesh = ImportText(directory + "/tent.dae", text, warnings);
+    ASSERT_FALSE(mesh.vertices.empty());
+    const MeshVertex& v = mesh.vertices[0];
+    EXPECT_EQ((std::vector<int>{v.red, v.green, v.blue}), (std::vector<int>{255, 0, 255})) << "not the yellow";
 }
 
 TEST(ModelImport, AMissingMaterialLibraryIsAWarningNamingItsLine) {
@@ -313,6 +393,22 @@ TEST(ModelImport, AFaceNamingAVertexThatIsNotThereIsRefused) {
     std::string error;
     EXPECT_FALSE(ImportModel(path, mesh, warnings, error));
     EXPECT_EQ(error, path + ": mesh 1, face 1: corner 4 names vertex 10, but the mesh has 3");
+}
+
+// The reader's own words say what is wrong: here, which file is missing.
+TEST(ModelImport, AFileThatCannotBeReadIsNamedWithTheReadersCause) {
+    const std::string path = MakeScratchDirectory() + "/square.gltf";
+    const std::string text = R"({"asset": {"version": "2.0"}, "buffers": [{"byteLength": 12, "uri": "square.bin"}],
+        "bufferViews": [{"buffer": 0, "byteLength": 12}],
+        "accessors": [{"bufferView": 0, "componentType": 5126, "count": 1, "type": "VEC3"}],
+        "meshes": [{"primitives": [{"attributes": {"POSITION": 0}}]}], "nodes": [{"mesh": 0}],
+        "scenes": [{"nodes": [0]}], "scene": 0})";
+    WriteFileOrFail(path, ByteBlock(text.begin(), text.end()));
+    MeshData mesh;
+    std::vector<std::string> warnings;
+    std::string error;
+    EXPECT_FALSE(ImportModel(path, mesh, warnings, error));
+    EXPECT_EQ(error, path + ": cannot be read as glTF 2.0: GLTF: could not open referenced file \"square.bin\"");
 }
 
 struct BadSettings {
@@ -378,7 +474,7 @@ const ShaderMismatch ShaderMismatches[] = {
      nullptr, ":1: g_View_To_Screen is declared vec4 in the shaders, but the game sets it as a mat4"},
     {"MaterialSetsAMatrix", TransformingVertexShader, "effect e\nuniform g_World_To_View 1 0 0 1\n",
      ":2: g_World_To_View is declared mat4 in the shaders; a material sets only float, vec2, vec3 and vec4"},
-    {"MaterialGivesOneValueTooMany", TransformingVertexShader, "effect e\nuniform g_Color 1 0 0 1\nuniform g_Color 1\n",
+    {"MaterialGivesOneValueTooMany", TransformingVertexShader, "effect e\n# the colour\nuniform g_Color 1\n",
      ":3: g_Color is declared vec4 in the shaders, which takes 4 values, but the material gives 1"},
 };
 
@@ -427,13 +523,6 @@ TEST(EffectShaders, AShaderThatDoesNotCompileIsNamedWithTheCompilersLog) {
     EXPECT_NE(error.find("g_Missing"), std::string::npos) << error;
 }
 
-// The game resolves these against its working directory, the repository's root.
-std::string ReadPathAt(const ByteBlock& image, size_t& offset) {
-    const std::string path(reinterpret_cast<const char*>(image.data() + offset));
-    offset += path.size() + 1;
-    return path;
-}
-
 void ExpectSourceFileExists(const std::string& path, const std::string& namedBy) {
     EXPECT_TRUE(std::filesystem::is_regular_file(SourcePath(path))) << namedBy << " names " << path;
 }
@@ -447,15 +536,17 @@ TEST(ShippedData, EveryPathInsideNamesAShippedFile) {
         }
         const std::string path = entry.path().string();
         const ByteBlock image = ReadFileOrFail(path);
-        size_t offset = 0;
+        // The game resolves the paths against its working directory, the repository's root.
         if (entry.path().extension() == ".material") {
-            ASSERT_EQ(FindMaterialImageProblem(image.data(), image.size()), "") << path;
-            ExpectSourceFileExists(ReadPathAt(image, offset), path);
+            MaterialImageView material;
+            ASSERT_EQ(ViewMaterialImage(image.data(), image.size(), material), "") << path;
+            ExpectSourceFileExists(material.effectPath, path);
             ++materials;
         } else if (entry.path().extension() == ".effect") {
-            ASSERT_EQ(FindEffectImageProblem(image.data(), image.size()), "") << path;
-            ExpectSourceFileExists(ReadPathAt(image, offset), path);
-            ExpectSourceFileExists(ReadPathAt(image, offset), path);
+            EffectImageView effect;
+            ASSERT_EQ(ViewEffectImage(image.data(), image.size(), effect), "") << path;
+            ExpectSourceFileExists(effect.vertexShaderPath, path);
+            ExpectSourceFileExists(effect.fragmentShaderPath, path);
             ++effects;
         }
     }

@@ -36,14 +36,14 @@ struct InjectedFailure {
 
 namespace {
 
-constexpr const char* kInjectedClassName = "Injected Failure Class";
+constexpr const char* InjectedClassName = "Injected Failure Class";
 
 WNDCLASSEXA InjectedClass() {
     WNDCLASSEXA windowClass = {};
     windowClass.cbSize = sizeof windowClass;
     windowClass.lpfnWndProc = DefWindowProcA;
     windowClass.hInstance = GetModuleHandleA(nullptr);
-    windowClass.lpszClassName = kInjectedClassName;
+    windowClass.lpszClassName = InjectedClassName;
     return windowClass;
 }
 
@@ -57,7 +57,7 @@ const InjectedFailure g_failures[] = {
          WNDCLASSEXA windowClass = InjectedClass();
          return RegisterClassExA(&windowClass) == 0;
      },
-     [](HWND) { return UnregisterClassA(kInjectedClassName, GetModuleHandleA(nullptr)) == FALSE; }},
+     [](HWND) { return UnregisterClassA(InjectedClassName, GetModuleHandleA(nullptr)) == FALSE; }},
     {"UnregisterClassA", [](HWND) { return UnregisterClassA("Platform User Test Class", GetModuleHandleA(nullptr)) == FALSE; },
      [](HWND) {
          WNDCLASSEXA again = InjectedClass();
@@ -66,7 +66,7 @@ const InjectedFailure g_failures[] = {
      }},
     {"CreateWindowExA",
      [](HWND) {
-         return CreateWindowExA(0, "Platform User Test Class", "", kFixedWindowStyle, 0, 0, 10, 10, nullptr,
+         return CreateWindowExA(0, "Platform User Test Class", "", FixedWindowStyle, 0, 0, 10, 10, nullptr,
                                 nullptr, GetModuleHandleA(nullptr), nullptr) == nullptr;
      },
      [](HWND) { return g_received.empty(); }},

@@ -22,7 +22,7 @@ void UserServicesTest::SetUp() {
     windowClass.hIcon = LoadIconA(windowClass.hInstance, MAKEINTRESOURCE(107));
     windowClass.hIconSm = LoadIconA(windowClass.hInstance, MAKEINTRESOURCE(108));
     windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    windowClass.lpszClassName = kClassName;
+    windowClass.lpszClassName = ClassName;
     m_atom = RegisterClassExA(&windowClass);
     ASSERT_NE(m_atom, 0);
     TakeMessages();
@@ -34,7 +34,7 @@ void UserServicesTest::TearDown() {
             DestroyWindow(window);
         }
     }
-    EXPECT_TRUE(UnregisterClassA(kClassName, GetModuleHandleA(nullptr)));
+    EXPECT_TRUE(UnregisterClassA(ClassName, GetModuleHandleA(nullptr)));
     TakeMessages();
     if (m_observer != nullptr) {
         XCloseDisplay(m_observer);
@@ -42,7 +42,7 @@ void UserServicesTest::TearDown() {
 }
 
 HWND UserServicesTest::CreateTestWindow(DWORD style) {
-    HWND window = CreateWindowExA(WS_EX_OVERLAPPEDWINDOW, kClassName, "Platform test window", style, CW_USEDEFAULT,
+    HWND window = CreateWindowExA(WS_EX_OVERLAPPEDWINDOW, ClassName, "Platform test window", style, CW_USEDEFAULT,
                                   CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
                                   GetModuleHandleA(nullptr), nullptr);
     if (window != nullptr) {

@@ -12,7 +12,7 @@
 #include "Platform/Win32.h"
 #include "Platform/X11/X11Internal.h"
 
-constexpr DWORD kFixedWindowStyle = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+constexpr DWORD FixedWindowStyle = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 
 struct ReceivedMessage {
     HWND window;
@@ -25,12 +25,12 @@ extern std::vector<ReceivedMessage> g_received;
 
 class UserServicesTest : public testing::Test {
 protected:
-    static constexpr const char* kClassName = "Platform User Test Class";
+    static constexpr const char* ClassName = "Platform User Test Class";
 
     void SetUp() override;
     void TearDown() override;
 
-    HWND CreateTestWindow(DWORD style = kFixedWindowStyle);
+    HWND CreateTestWindow(DWORD style = FixedWindowStyle);
     // Every message pending now (X events included), taken off the queue.
     std::vector<MSG> TakeMessages();
 

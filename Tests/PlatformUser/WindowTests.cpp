@@ -160,7 +160,8 @@ TEST_F(UserServicesTest, ClassIconsShowAsNetWmIcon) {
     ASSERT_NE(window, nullptr);
     std::vector<unsigned long> icon =
         Property32(m_observer, Platform::X11::GetXWindow(window), "_NET_WM_ICON", XA_CARDINAL);
-    // Images of 107 (32 and 48 pixels) and then of 108 (16 pixels).
+    // Images of 107 (16, 24, 32 and 48 pixels; its 256-pixel one is PNG, which the layer
+    // skips) and then of 108 (16 and 24 pixels).
     std::vector<unsigned long> sizes;
     std::vector<size_t> starts;
     for (size_t i = 0; i + 2 <= icon.size(); i += 2 + icon[i] * icon[i + 1]) {
@@ -168,11 +169,11 @@ TEST_F(UserServicesTest, ClassIconsShowAsNetWmIcon) {
         ASSERT_EQ(icon[i], icon[i + 1]);
         starts.push_back(i + 2);
     }
-    ASSERT_EQ(sizes, (std::vector<unsigned long>{32, 48, 16}));
+    ASSERT_EQ(sizes, (std::vector<unsigned long>{16, 24, 32, 48, 16, 24}));
     // The 32-pixel image: a transparent rounded corner, the dark square, and the gold pyramid.
     // Xlib hands 32-bit items out sign-extended in longs.
     auto pixel = [&](int x, int y) {
-        return icon[starts[0] + static_cast<size_t>(y) * 32 + static_cast<size_t>(x)] & 0xFFFFFFFFul;
+        return icon[starts[2] + static_cast<size_t>(y) * 32 + static_cast<size_t>(x)] & 0xFFFFFFFFul;
     };
     EXPECT_EQ(pixel(0, 0) >> 24, 0u);
     EXPECT_EQ(pixel(2, 20) >> 24, 255u);

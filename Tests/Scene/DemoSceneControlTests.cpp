@@ -1,4 +1,4 @@
-#include "Application/MainWindow.h"
+#include "Application/MainWindowHandle.h"
 #include "Game/DemoScene.h"
 #include "Game/FrameTimer.h"
 #include "Math/Matrix4x4.h"
@@ -32,7 +32,9 @@ DemoScene MakeUnloadedScene() {
     return scene;
 }
 
-void RunFrame(DemoScene& scene) {
+// The part of the game's frame that the controls act in: the timer sample and the update,
+// without the transforms and the drawing.
+void AdvanceFrame(DemoScene& scene) {
     FrameTimer::OnNewFrame();
     UpdateDemoScene(scene);
 }
@@ -43,16 +45,16 @@ protected:
         g_mainWindow = GameWindow;
         Testing::SetForegroundWindow(GameWindow);
         FrameTimer::ResetForTests();
-        RunFrame(m_scene);  // the first frame only starts the timer
+        AdvanceFrame(m_scene);  // the first frame only starts the timer
         m_pyramidStart = m_scene.objects[0]->position;
         m_cameraStart = m_scene.camera.position;
     }
     void TearDown() override { g_mainWindow = nullptr; }
 
     // One frame that lasts at least `pause`; returns the distance a held key moved things.
-    float RunFrameAfter(std::chrono::milliseconds pause) {
+    float AdvanceFrameAfter(std::chrono::milliseconds pause) {
         std::this_thread::sleep_for(pause);
-        RunFrame(m_scene);
+        AdvanceFrame(m_scene);
         return std::min(FrameTimer::GetSecondsElapsedThisFrame(), MaxMotionSeconds) * 3.0f;
     }
 
@@ -61,8 +63,8 @@ protected:
     void MakeEveryFrameTheLongest() {
         Testing::SetPerformanceFrequency(1);
         FrameTimer::ResetForTests();
-        RunFrame(m_scene);
-        RunFrame(m_scene);
+        AdvanceFrame(m_scene);
+        AdvanceFrame(m_scene);
     }
 
     DemoScene m_scene = MakeUnloadedScene();
@@ -104,7 +106,7 @@ TEST_F(DemoSceneControls, KeysMoveByThreeUnitsPerSecondOfFrameTime) {
         for (int key : c.keys) {
             Testing::SetKeyState(key, c.state);
         }
-        const float distance = RunFrameAfter(std::chrono::milliseconds(2));
+        const float distance = AdvanceFrameAfter(std::chrono::milliseconds(2));
         ASSERT_GT(distance, 0.0f);
         const Vector3 pyramid = m_scene.objects[0]->position;
         const Vector3 camera = m_scene.camera.position;
@@ -122,12 +124,12 @@ TEST_F(DemoSceneControls, KeysMoveByThreeUnitsPerSecondOfFrameTime) {
 
 TEST_F(DemoSceneControls, MotionFollowsElapsedTimeWhateverTheFrameRate) {
     const auto start = std::chrono::steady_clock::now();
-    RunFrame(m_scene);  // the frames below are timed from this sample on
+    AdvanceFrame(m_scene);  // the frames below are timed from this sample on
     Testing::SetKeyState('D', Held);
     Testing::SetKeyState(VK_UP, Held);
     float expectedDistance = 0.0f;
     for (int pauseMs : {1, 40, 5, 90, 15}) {
-        expectedDistance += RunFrameAfter(std::chrono::milliseconds(pauseMs));
+        expectedDistance += AdvanceFrameAfter(std::chrono::milliseconds(pauseMs));
     }
     const double wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
@@ -142,11 +144,11 @@ TEST_F(DemoSceneControls, MotionFollowsElapsedTimeWhateverTheFrameRate) {
 // A pause (a box left open, the window dragged) must not make the pyramid jump: a frame's
 // motion counts at most a tenth of a second, while the timer still tells the whole pause.
 TEST_F(DemoSceneControls, ALongFrameMovesAsMuchAsATenthOfASecond) {
-    RunFrame(m_scene);
+    AdvanceFrame(m_scene);
     Testing::SetKeyState('D', Held);
     Testing::SetKeyState(VK_UP, Held);
     std::this_thread::sleep_for(std::chrono::milliseconds(250));
-    RunFrame(m_scene);
+    AdvanceFrame(m_scene);
     EXPECT_GE(FrameTimer::GetSecondsElapsedThisFrame(), 0.25f);
     EXPECT_EQ(m_scene.objects[0]->position.x, m_pyramidStart.x + MaxMotionSeconds * 3.0f);
     EXPECT_EQ(m_scene.camera.position.z, m_cameraStart.z - MaxMotionSeconds * 3.0f);
@@ -158,12 +160,12 @@ TEST_F(DemoSceneControls, KeysActOnlyWhileTheMainWindowIsInFront) {
     Testing::SetKeyState('Q', Held);
     for (HWND foreground : {OtherWindow, HWND(nullptr)}) {
         Testing::SetForegroundWindow(foreground);
-        RunFrameAfter(std::chrono::milliseconds(2));
+        AdvanceFrameAfter(std::chrono::milliseconds(2));
         EXPECT_EQ(m_scene.objects[0]->position.x, m_pyramidStart.x);
         EXPECT_EQ(m_scene.objects[0]->orientation.w, 1.0f);
     }
     Testing::SetForegroundWindow(GameWindow);
-    const float distance = RunFrameAfter(std::chrono::milliseconds(2));
+    const float distance = AdvanceFrameAfter(std::chrono::milliseconds(2));
     ASSERT_GT(distance, 0.0f);
     EXPECT_EQ(m_scene.objects[0]->position.x, m_pyramidStart.x + distance);
     EXPECT_LT(m_scene.objects[0]->orientation.w, 1.0f);
@@ -176,11 +178,11 @@ double DegreesTurned(Quaternion q) {
 
 // 120 degrees a second of frame time, whatever the frame rate (2 degrees a sixtieth).
 TEST_F(DemoSceneControls, QTurnsBy120DegreesASecondOfFrameTime) {
-    RunFrame(m_scene);
+    AdvanceFrame(m_scene);
     Testing::SetKeyState('Q', Held);
     double seconds = 0.0;
     for (int pauseMs : {1, 3, 8, 2, 20, 1, 30}) {
-        RunFrameAfter(std::chrono::milliseconds(pauseMs));
+        AdvanceFrameAfter(std::chrono::milliseconds(pauseMs));
         seconds += FrameTimer::GetSecondsElapsedThisFrame();
     }
     EXPECT_NEAR(DegreesTurned(m_scene.objects[0]->orientation), 120.0 * seconds, 1e-3);
@@ -189,7 +191,7 @@ TEST_F(DemoSceneControls, QTurnsBy120DegreesASecondOfFrameTime) {
 TEST_F(DemoSceneControls, QTurnsThePyramidTowardMinusZ) {
     MakeEveryFrameTheLongest();
     Testing::SetKeyState('Q', Held);
-    RunFrame(m_scene);
+    AdvanceFrame(m_scene);
     const Matrix4x4 m(m_scene.objects[0]->orientation, Vector3());
     // 12 degrees; the image of (1, 0, 0) is the first column.
     EXPECT_NEAR(m.e[0], 0.9781476f, 1e-6f);
@@ -201,7 +203,7 @@ TEST_F(DemoSceneControls, QForThreeSecondsTurnsAFullCircle) {
     MakeEveryFrameTheLongest();
     Testing::SetKeyState('Q', Held);
     for (int frame = 0; frame < 30; ++frame) {
-        RunFrame(m_scene);
+        AdvanceFrame(m_scene);
     }
     const Quaternion q = m_scene.objects[0]->orientation;
     EXPECT_NEAR(q.w, -1.0f, 1e-4f);
@@ -221,7 +223,7 @@ TEST_F(DemoSceneControls, TheOrientationStaysAUnitQuaternionHoweverLongQIsHeld) 
     Testing::SetKeyState('Q', Held);
     // Unnormalised, the length has drifted by 7e-5 after ten thousand turns of 12 degrees.
     for (int frame = 0; frame < 200000; ++frame) {
-        RunFrame(m_scene);
+        AdvanceFrame(m_scene);
     }
     const Quaternion q = m_scene.objects[0]->orientation;
     const double lengthSquared = double(q.w) * q.w + double(q.x) * q.x + double(q.y) * q.y + double(q.z) * q.z;
@@ -233,12 +235,12 @@ TEST_F(DemoSceneControls, TheOrientationStaysAUnitQuaternionHoweverLongQIsHeld) 
 TEST_F(DemoSceneControls, QAndETogetherLeaveTheOrientation) {
     Testing::SetKeyState('Q', Held);
     for (int frame = 0; frame < 30; ++frame) {
-        RunFrame(m_scene);
+        AdvanceFrame(m_scene);
     }
     const Quaternion before = m_scene.objects[0]->orientation;
     Testing::SetKeyState('E', Held);
     for (int frame = 0; frame < 90; ++frame) {
-        RunFrame(m_scene);
+        AdvanceFrame(m_scene);
     }
     const Quaternion after = m_scene.objects[0]->orientation;
     EXPECT_NEAR(after.w, before.w, 1e-5f);

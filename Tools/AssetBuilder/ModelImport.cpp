@@ -1,5 +1,9 @@
 #include "ModelImport.h"
 
+#include "ColladaMaterials.h"
+#include "ConfinedFileSystem.h"
+#include "Inspect.h"
+#include "ModelLimits.h"
 #include "ObjCheck.h"
 #include "TextLines.h"
 
@@ -7,27 +11,43 @@
 #include <assimp/material.h>
 #include <assimp/scene.h>
 
+#include "Graphics/DataFormats.h"
+
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <vector>
+#include <memory>
 
 namespace {
 
-struct FormatName {
+// What each format means by its numbers. glTF defines its vertex colours as linear light
+// intensities; the other formats store them as the modeller showed them (sRGB). Material
+// colours are linear in every format: modellers write the linear values they render with.
+struct Format {
     const char* suffix;
     const char* name;
+    bool linearVertexColours;
 };
 
-const FormatName FormatNames[] = {
-    {".obj", "Wavefront OBJ"}, {".gltf", "glTF 2.0"}, {".glb", "binary glTF 2.0"},
-    {".fbx", "FBX"},           {".dae", "COLLADA"},   {".ply", "PLY"},
+const Format Formats[] = {
+    {".obj", "Wavefront OBJ", false}, {".gltf", "glTF 2.0", true}, {".glb", "binary glTF 2.0", true},
+    {".fbx", "FBX", false},           {".dae", "COLLADA", false},  {".ply", "PLY", false},
 };
 
 // The names assimp gives what it makes up: the material of faces that have none, the mesh
-// of an OBJ file without "o" or "g" lines.
+// of a file whose objects have no names.
 constexpr const char* MadeUpMaterialName = "DefaultMaterial";
 constexpr const char* MadeUpMeshName = "defaultobject";
+
+// A polygon's triangles grow with its corners; no exporter writes a polygon this large, and
+// one line of a hostile file should not become millions of triangles.
+constexpr unsigned MaxPolygonCorners = 1024;
+// Nodes may share a mesh, so a small file can place one large mesh many times over; the
+// placed vertices are counted and bounded instead.
+constexpr uint64_t MaxPlacedVertices = 1u << 24;
 
 struct ImportSettings {
     bool hasDefaultColour = false;
@@ -41,9 +61,10 @@ struct MeshContext {
     const aiMesh& mesh;
     std::string element;  // "mesh 'Cube'", to name it in problems
     aiMatrix4x4 placement;
-    bool mirrored;            // the placement turns the corners' order round
-    bool hasUniformColour;    // false when the vertices carry their colours
-    float uniformColour[4];
+    bool mirrored;             // the placement turns the corners' order round
+    bool linearVertexColours;  // as the format defines them
+    bool hasUniformColour;     // false when the vertices carry their colours
+    MeshVertex uniformColour;  // its colour bytes
 };
 
 using VertexKey = std::array<uint8_t, 16>;
@@ -64,7 +85,7 @@ bool ReadImportSettings(const std::string& modelPath, ImportSettings& settings, 
     if (!std::filesystem::exists(settings.path, ignored)) {
         return true;
     }
-    if (!ReadTextFile(settings.path, text, error)) {
+    if (!ReadTextFile(settings.path, text, error) || !CheckTextEncoding(text, settings.path, error)) {
         return false;
     }
     for (const TextLine& line : SplitIntoLines(text)) {
@@ -89,25 +110,26 @@ std::string SuffixOf(const std::string& path) {
     return std::filesystem::path(path).extension().string();
 }
 
-std::string FormatNameOf(const std::string& path) {
-    for (const FormatName& format : FormatNames) {
+const Format& FormatOf(const std::string& path) {
+    for (const Format& format : Formats) {
         if (SuffixOf(path) == format.suffix) {
-            return format.name;
+            return format;
         }
     }
-    return "model";
+    return Formats[0];  // the builder takes no other suffix
 }
 
-bool CheckObjFile(const std::string& path, ObjMaterialColours& colours, std::vector<std::string>& warnings,
-                  std::string& error) {
-    std::string text;
-    return ReadTextFile(path, text, error) && CheckObjText(path, text, colours, warnings, error);
+void SetColourBytes(const float (&colour)[4], bool linear, MeshVertex& vertex) {
+    uint8_t (*const toByte)(float) = linear ? LinearColourComponentToByte : ColourComponentToByte;
+    vertex.red = toByte(colour[0]);
+    vertex.green = toByte(colour[1]);
+    vertex.blue = toByte(colour[2]);
+    vertex.alpha = ColourComponentToByte(colour[3]);  // coverage, never a light intensity
 }
 
-bool FindMaterialColour(const aiMaterial& material, const ObjMaterialColours* objColours, float (&colour)[4]) {
+bool FindMaterialColour(const aiMaterial& material, MeshVertex& colour) {
     const std::string name = material.GetName().C_Str();
-    if (name.empty() || name == MadeUpMaterialName ||
-        (objColours && objColours->materialsWithColour.count(name) == 0)) {
+    if (name.empty() || name == MadeUpMaterialName) {
         return false;
     }
     aiColor4D found;
@@ -115,8 +137,7 @@ bool FindMaterialColour(const aiMaterial& material, const ObjMaterialColours* ob
         material.Get(AI_MATKEY_COLOR_DIFFUSE, found) != AI_SUCCESS) {
         return false;
     }
-    const float components[4] = {found.r, found.g, found.b, found.a};
-    std::memcpy(colour, components, sizeof colour);
+    SetColourBytes({found.r, found.g, found.b, found.a}, true, colour);
     return true;
 }
 
@@ -141,22 +162,14 @@ bool CheckVertexColours(const MeshContext& context, std::string& error) {
 
 MeshVertex MakeVertex(const MeshContext& context, unsigned index) {
     const aiVector3D position = context.placement * context.mesh.mVertices[index];
-    MeshVertex vertex;
+    MeshVertex vertex = context.uniformColour;
+    if (!context.hasUniformColour) {
+        const aiColor4D& c = context.mesh.mColors[0][index];
+        SetColourBytes({c.r, c.g, c.b, c.a}, context.linearVertexColours, vertex);
+    }
     vertex.x = position.x;
     vertex.y = position.y;
     vertex.z = position.z;
-    float colour[4];
-    if (context.hasUniformColour) {
-        std::memcpy(colour, context.uniformColour, sizeof colour);
-    } else {
-        const aiColor4D& c = context.mesh.mColors[0][index];
-        const float components[4] = {c.r, c.g, c.b, c.a};
-        std::memcpy(colour, components, sizeof colour);
-    }
-    vertex.red = ColourComponentToByte(colour[0]);
-    vertex.green = ColourComponentToByte(colour[1]);
-    vertex.blue = ColourComponentToByte(colour[2]);
-    vertex.alpha = ColourComponentToByte(colour[3]);
     return vertex;
 }
 
@@ -228,6 +241,12 @@ bool AddFace(const MeshContext& context, unsigned faceIndex, MeshBuilder& builde
         error = NameFace(context, faceIndex) + ": a line or a point, which the game cannot draw";
         return false;
     }
+    if (face.mNumIndices > MaxPolygonCorners) {
+        error = NameFace(context, faceIndex) + ": a polygon of " + std::to_string(face.mNumIndices) +
+                " corners, more than the " + std::to_string(MaxPolygonCorners) +
+                " the builder takes; let the exporter triangulate it";
+        return false;
+    }
     if (face.mNumIndices > 3 && FanFoldsOver(context.mesh, face)) {
         error = NameFace(context, faceIndex) + ": the polygon is not convex; let the exporter triangulate it";
         return false;
@@ -248,7 +267,7 @@ struct SceneContext {
     const std::string& path;
     const aiScene& scene;
     const ImportSettings& settings;
-    const ObjMaterialColours* objColours;  // for an OBJ: what its libraries give
+    const Format& format;
 };
 
 const aiMaterial* MaterialOf(const aiScene& scene, const aiMesh& mesh) {
@@ -262,11 +281,11 @@ bool ChooseColours(const SceneContext& scene, MeshContext& context, std::string&
         return CheckVertexColours(context, error);
     }
     const aiMaterial* material = MaterialOf(scene.scene, context.mesh);
-    if (material && FindMaterialColour(*material, scene.objColours, context.uniformColour)) {
+    if (material && FindMaterialColour(*material, context.uniformColour)) {
         return true;
     }
     if (scene.settings.hasDefaultColour) {
-        std::memcpy(context.uniformColour, scene.settings.defaultColour, sizeof context.uniformColour);
+        SetColourBytes(scene.settings.defaultColour, false, context.uniformColour);
         return true;
     }
     error = scene.path + ": " + context.element +
@@ -275,12 +294,51 @@ bool ChooseColours(const SceneContext& scene, MeshContext& context, std::string&
     return false;
 }
 
+std::string FormatPosition(const aiVector3D& position) {
+    return "(" + FormatFloat(position.x) + ", " + FormatFloat(position.y) + ", " + FormatFloat(position.z) + ")";
+}
+
+bool IsPositionValid(const aiVector3D& position) {
+    return IsMeshCoordinateValid(position.x) && IsMeshCoordinateValid(position.y) &&
+           IsMeshCoordinateValid(position.z);
+}
+
+// Every position must be a number, and where the game will draw it, one the mesh file holds.
+bool CheckPositions(const MeshContext& context, std::string& error) {
+    for (unsigned i = 0; i < context.mesh.mNumVertices; ++i) {
+        const aiVector3D& position = context.mesh.mVertices[i];
+        const aiVector3D placed = context.placement * position;
+        const std::string vertex = context.path + ": " + context.element + ", vertex " + std::to_string(i + 1);
+        if (!std::isfinite(position.x) || !std::isfinite(position.y) || !std::isfinite(position.z)) {
+            error = vertex + ": the position " + FormatPosition(position) + " is not a number";
+            return false;
+        }
+        if (!IsPositionValid(placed)) {
+            error = vertex + ": placed at " + FormatPosition(placed) + ", but a mesh file holds coordinates from -" +
+                    FormatFloat(MeshMaxCoordinate) + " to " + FormatFloat(MeshMaxCoordinate);
+            return false;
+        }
+    }
+    return true;
+}
+
 bool AddMesh(const SceneContext& scene, unsigned meshIndex, const aiMatrix4x4& placement, MeshBuilder& builder,
              std::string& error) {
+    if (meshIndex >= scene.scene.mNumMeshes) {
+        error = scene.path + ": a node names mesh " + std::to_string(meshIndex + 1) + ", but the model has " +
+                std::to_string(scene.scene.mNumMeshes);
+        return false;
+    }
     const aiMesh& source = *scene.scene.mMeshes[meshIndex];
-    MeshContext context = {scene.path, source, NameElement(source, meshIndex), placement,
-                           placement.Determinant() < 0.0f, false, {}};
-    if (!ChooseColours(scene, context, error)) {
+    MeshContext context = {scene.path,
+                           source,
+                           NameElement(source, meshIndex),
+                           placement,
+                           placement.Determinant() < 0.0f,
+                           scene.format.linearVertexColours,
+                           false,
+                           {}};
+    if (!CheckPositions(context, error) || !ChooseColours(scene, context, error)) {
         return false;
     }
     for (unsigned face = 0; face < source.mNumFaces; ++face) {
@@ -291,18 +349,136 @@ bool AddMesh(const SceneContext& scene, unsigned meshIndex, const aiMatrix4x4& p
     return true;
 }
 
-bool AddNode(const SceneContext& scene, const aiNode& node, const aiMatrix4x4& parentPlacement, MeshBuilder& builder,
-             std::string& error) {
-    const aiMatrix4x4 placement = parentPlacement * node.mTransformation;
-    for (unsigned i = 0; i < node.mNumMeshes; ++i) {
-        if (!AddMesh(scene, node.mMeshes[i], placement, builder, error)) {
-            return false;
+// Counted before anything is built, so that refusing costs a walk of the nodes only.
+bool CheckPlacedVertices(const SceneContext& scene, std::string& error) {
+    uint64_t placed = 0;
+    std::vector<const aiNode*> pending = {scene.scene.mRootNode};
+    while (!pending.empty()) {
+        const aiNode* node = pending.back();
+        pending.pop_back();
+        for (unsigned i = 0; i < node->mNumMeshes; ++i) {
+            placed += node->mMeshes[i] < scene.scene.mNumMeshes ? scene.scene.mMeshes[node->mMeshes[i]]->mNumVertices : 0;
+        }
+        pending.insert(pending.end(), node->mChildren, node->mChildren + node->mNumChildren);
+    }
+    if (placed > MaxPlacedVertices) {
+        error = scene.path + ": its nodes place more than " + std::to_string(MaxPlacedVertices) +
+                " vertices, the most the builder takes";
+        return false;
+    }
+    return true;
+}
+
+struct PendingNode {
+    const aiNode* node;
+    aiMatrix4x4 parentPlacement;
+};
+
+// Depth first, parents before children, on a stack of its own: however deep a model nests
+// its nodes, the builder's call stack stays as it is. Children go on in reverse so that they
+// come off in order, which keeps the faces, and so the vertex numbering, in file order.
+bool AddNodes(const SceneContext& scene, const aiMatrix4x4& rootPlacement, MeshBuilder& builder, std::string& error) {
+    std::vector<PendingNode> pending = {{scene.scene.mRootNode, rootPlacement}};
+    while (!pending.empty()) {
+        const PendingNode next = pending.back();
+        pending.pop_back();
+        const aiMatrix4x4 placement = next.parentPlacement * next.node->mTransformation;
+        for (unsigned i = 0; i < next.node->mNumMeshes; ++i) {
+            if (!AddMesh(scene, next.node->mMeshes[i], placement, builder, error)) {
+                return false;
+            }
+        }
+        for (unsigned i = next.node->mNumChildren; i-- > 0;) {
+            pending.push_back({next.node->mChildren[i], placement});
         }
     }
-    for (unsigned i = 0; i < node.mNumChildren; ++i) {
-        if (!AddNode(scene, *node.mChildren[i], placement, builder, error)) {
+    return true;
+}
+
+// FBX names which of its axes points up, which towards the viewer and which to the right,
+// each with a sign, and how many centimetres its unit is; the game's are y, z and x, and
+// metres. Blender's default export says y, z, x in centimetres, with its scale of 100 on
+// each root node.
+bool FindFbxConversion(const std::string& path, const aiScene& scene, aiMatrix4x4& conversion, std::string& error) {
+    int32_t axes[3] = {0, 1, 2};  // the file's axes for the game's x, y and z
+    int32_t signs[3] = {1, 1, 1};
+    float unitInCentimetres = 1.0f;  // assimp keeps it as a float
+    if (const aiMetadata* settings = scene.mMetaData) {
+        settings->Get("CoordAxis", axes[0]);
+        settings->Get("CoordAxisSign", signs[0]);
+        settings->Get("UpAxis", axes[1]);
+        settings->Get("UpAxisSign", signs[1]);
+        settings->Get("FrontAxis", axes[2]);
+        settings->Get("FrontAxisSign", signs[2]);
+        settings->Get("UnitScaleFactor", unitInCentimetres);
+    }
+    bool used[3] = {false, false, false};
+    for (int i = 0; i < 3; ++i) {
+        if (axes[i] < 0 || axes[i] > 2 || used[axes[i]] || (signs[i] != 1 && signs[i] != -1)) {
+            error = path + ": the file's CoordAxis, UpAxis and FrontAxis are not three different axes, each with a "
+                           "sign of 1 or -1";
             return false;
         }
+        used[axes[i]] = true;
+    }
+    if (!(unitInCentimetres > 0.0f && unitInCentimetres < 1e9f)) {
+        error = path + ": the file's UnitScaleFactor, " + std::to_string(unitInCentimetres) +
+                ", is not a length in centimetres";
+        return false;
+    }
+    const float metres = unitInCentimetres / 100.0f;
+    conversion = aiMatrix4x4(aiMatrix3x3(0, 0, 0, 0, 0, 0, 0, 0, 0));
+    for (int i = 0; i < 3; ++i) {
+        conversion[i][axes[i]] = static_cast<float>(signs[i]) * metres;
+    }
+    conversion.d4 = 1.0f;
+    return true;
+}
+
+// Marks the meshes of COLLADA's geometry instances that bind no material as having none.
+void UnbindMaterialsOfUnboundInstances(const std::string& path, aiScene& scene) {
+    std::string text;
+    std::string ignored;  // assimp has just read the file
+    if (!ReadTextFile(path, text, ignored)) {
+        return;
+    }
+    const UnboundInstances unbound = FindInstancesWithoutMaterial(text);
+    std::vector<const aiNode*> nodes = {scene.mRootNode};
+    while (!nodes.empty()) {
+        const aiNode& node = *nodes.back();
+        nodes.pop_back();
+        for (unsigned i = 0; i < node.mNumMeshes; ++i) {
+            aiMesh& mesh = *scene.mMeshes[node.mMeshes[i]];
+            if (unbound.count({node.mName.C_Str(), mesh.mName.C_Str()}) > 0) {
+                mesh.mMaterialIndex = scene.mNumMaterials;  // no such material
+            }
+        }
+        nodes.insert(nodes.end(), node.mChildren, node.mChildren + node.mNumChildren);
+    }
+}
+
+bool ReadScene(const std::string& path, std::unique_ptr<aiScene>& scene, std::vector<std::string>& warnings,
+               std::string& error) {
+    if (SuffixOf(path) == ".obj") {
+        std::string text;
+        return ReadTextFile(path, text, error) && ReadObjText(path, text, scene, warnings, error);
+    }
+    Assimp::Importer importer;
+    ConfinedFileSystem* files = new ConfinedFileSystem(path);  // the importer deletes it
+    importer.SetIOHandler(files);
+    const aiScene* read = importer.ReadFile(path, 0);
+    if (!files->GetRefusal().empty()) {
+        error = files->GetRefusal();
+        return false;
+    }
+    if (!read || (read->mFlags & AI_SCENE_FLAGS_INCOMPLETE) || !read->mRootNode) {
+        const std::string cause = importer.GetErrorString();
+        error = path + ": cannot be read as " + FormatOf(path).name + (cause.empty() ? "" : ": " + cause);
+        return false;
+    }
+    scene.reset(importer.GetOrphanedScene());
+    if (SuffixOf(path) == ".dae") {
+        UnbindMaterialsOfUnboundInstances(path, *scene);
     }
     return true;
 }
@@ -311,20 +487,16 @@ bool AddNode(const SceneContext& scene, const aiNode& node, const aiMatrix4x4& p
 
 bool ImportModel(const std::string& path, MeshData& mesh, std::vector<std::string>& warnings, std::string& error) {
     ImportSettings settings;
-    ObjMaterialColours objColours;
-    const bool isObj = SuffixOf(path) == ".obj";
-    if (!ReadImportSettings(path, settings, error) || (isObj && !CheckObjFile(path, objColours, warnings, error))) {
-        return false;
-    }
-    Assimp::Importer importer;
-    const aiScene* scene = importer.ReadFile(path, 0);
-    if (!scene || (scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE) || !scene->mRootNode) {
-        error = path + ": cannot be read as " + FormatNameOf(path);
+    std::unique_ptr<aiScene> scene;
+    aiMatrix4x4 conversion;
+    if (!ReadImportSettings(path, settings, error) || !CheckModelLimits(path, error) ||
+        !ReadScene(path, scene, warnings, error) ||
+        (SuffixOf(path) == ".fbx" && !FindFbxConversion(path, *scene, conversion, error))) {
         return false;
     }
     MeshBuilder builder;
-    const SceneContext context = {path, *scene, settings, isObj ? &objColours : nullptr};
-    if (!AddNode(context, *scene->mRootNode, aiMatrix4x4(), builder, error)) {
+    const SceneContext context = {path, *scene, settings, FormatOf(path)};
+    if (!CheckPlacedVertices(context, error) || !AddNodes(context, conversion, builder, error)) {
         return false;
     }
     if (builder.mesh.indices.empty()) {

@@ -1,20 +1,41 @@
 #include "ObjCheck.h"
 
+#include "ConfinedFileSystem.h"
 #include "TextLines.h"
 
+#include <assimp/material.h>
+
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
+#include <map>
+#include <utility>
 
 namespace {
 
 constexpr size_t PositionValueCount = 3;
 constexpr size_t ColouredValueCount = 6;
 
-struct ObjCounts {
-    long vertices = 0;
+struct ObjVertex {
+    aiVector3D position;
+    aiColor4D colour;
+    bool coloured = false;
+};
+
+// An object or group, or the run of it that one "usemtl" covers.
+struct ObjPart {
+    std::string name;
+    std::string material;
+    std::vector<std::vector<uint32_t>> faces;  // vertex numbers from 0
+    bool coloured = false;                     // as its first corner
+};
+
+struct ObjFile {
+    std::vector<ObjVertex> vertices;
     long textureCoordinates = 0;
     long normals = 0;
-    long colouredVertices = 0;
+    std::vector<ObjPart> parts = std::vector<ObjPart>(1);
+    std::map<std::string, aiColor3D> libraryColours;  // "Kd" by material name
 };
 
 bool TakeNumbers(const TextLine& line, const std::string& path, float* values, std::string& error) {
@@ -37,52 +58,43 @@ bool TakeValueCount(const TextLine& line, const std::string& path, size_t least,
     return true;
 }
 
-bool TakeColour(const TextLine& line, const std::string& path, const float* values, ObjCounts& counts,
-                std::string& error) {
-    const bool coloured = line.words.size() == 1 + ColouredValueCount;
-    if (counts.vertices > 0 && coloured != (counts.colouredVertices == counts.vertices)) {
-        error = DescribeLineProblem(path, line.number,
-                                    "vertex " + std::to_string(counts.vertices + 1) +
-                                        (coloured ? " has a colour but the vertices before it have none"
-                                                  : " has no colour but the vertices before it have one") +
-                                        ": give every vertex a colour, or none");
-        return false;
-    }
-    for (size_t i = PositionValueCount; coloured && i < ColouredValueCount; ++i) {
-        if (!(values[i] >= 0.0f && values[i] <= 1.0f)) {
-            error = DescribeLineProblem(path, line.number,
-                                        "a colour component of vertex " + std::to_string(counts.vertices + 1) +
-                                            " is outside 0 to 1");
-            return false;
-        }
-    }
-    counts.colouredVertices += coloured ? 1 : 0;
-    return true;
-}
-
-bool TakeVertex(const TextLine& line, const std::string& path, ObjCounts& counts, std::string& error) {
+bool TakeVertex(const TextLine& line, const std::string& path, ObjFile& file, std::string& error) {
     float values[ColouredValueCount] = {};
     const size_t count = line.words.size() - 1;
     if (count != PositionValueCount && count != ColouredValueCount) {
         error = DescribeLineProblem(path, line.number, "'v' takes x y z, or x y z red green blue");
         return false;
     }
-    if (!TakeNumbers(line, path, values, error) || !TakeColour(line, path, values, counts, error)) {
+    if (!TakeNumbers(line, path, values, error)) {
         return false;
     }
-    ++counts.vertices;
+    ObjVertex vertex;
+    vertex.position = aiVector3D(values[0], values[1], values[2]);
+    vertex.coloured = count == ColouredValueCount;
+    for (size_t i = PositionValueCount; vertex.coloured && i < ColouredValueCount; ++i) {
+        if (!(values[i] >= 0.0f && values[i] <= 1.0f)) {
+            error = DescribeLineProblem(path, line.number,
+                                        "a colour component of vertex " + std::to_string(file.vertices.size() + 1) +
+                                            " is outside 0 to 1");
+            return false;
+        }
+    }
+    vertex.colour = aiColor4D(values[3], values[4], values[5], 1.0f);
+    file.vertices.push_back(vertex);
     return true;
 }
 
-// One part of a corner: 1 is the first item given, -1 the last one given so far.
-bool ItemExists(const std::string& part, long given) {
+// One part of a corner: 1 is the first item given, -1 the last one given so far. Gives the
+// item's number from 0, or -1 when there is no such item.
+long FindItem(const std::string& part, long given) {
     long number = 0;
     const char* end = part.data() + part.size();
     const std::from_chars_result result = std::from_chars(part.data(), end, number);
     if (result.ec != std::errc() || result.ptr != end || number == 0) {
-        return false;
+        return -1;
     }
-    return number > 0 ? number <= given : -number <= given;
+    const long item = number > 0 ? number - 1 : given + number;
+    return item >= 0 && item < given ? item : -1;
 }
 
 std::vector<std::string> SplitCorner(const std::string& corner) {
@@ -97,10 +109,10 @@ std::vector<std::string> SplitCorner(const std::string& corner) {
     return parts;
 }
 
-bool TakeCorner(const TextLine& line, const std::string& corner, const std::string& path, const ObjCounts& counts,
-                std::string& error) {
+bool TakeCorner(const TextLine& line, const std::string& corner, const std::string& path, const ObjFile& file,
+                uint32_t& vertex, std::string& error) {
     static const char* const itemNames[] = {"vertex", "texture coordinate", "normal"};
-    const long given[] = {counts.vertices, counts.textureCoordinates, counts.normals};
+    const long given[] = {static_cast<long>(file.vertices.size()), file.textureCoordinates, file.normals};
     const std::vector<std::string> parts = SplitCorner(corner);
     if (parts.size() > 3 || parts[0].empty()) {
         error = DescribeLineProblem(path, line.number,
@@ -109,67 +121,136 @@ bool TakeCorner(const TextLine& line, const std::string& corner, const std::stri
         return false;
     }
     for (size_t i = 0; i < parts.size(); ++i) {
-        if (!(i > 0 && parts[i].empty()) && !ItemExists(parts[i], given[i])) {
+        if (!(i > 0 && parts[i].empty()) && FindItem(parts[i], given[i]) < 0) {
             error = DescribeLineProblem(path, line.number,
                                         "the corner '" + corner + "' names " + itemNames[i] + " " + parts[i] +
                                             ", but " + std::to_string(given[i]) + " are given before it");
             return false;
         }
     }
+    vertex = static_cast<uint32_t>(FindItem(parts[0], given[0]));
     return true;
 }
 
-bool TakeFace(const TextLine& line, const std::string& path, const ObjCounts& counts, std::string& error) {
-    if (line.words.size() < 4) {
-        error = DescribeLineProblem(path, line.number, "'f' takes three or more corners");
-        return false;
+std::string NamePart(const ObjPart& part) {
+    return part.name.empty() ? "the faces before the first object" : "object '" + part.name + "'";
+}
+
+// A part's vertex colours are all given or none: the rest of it takes its material's colour.
+bool CheckPartColours(const TextLine& line, const std::string& path, const ObjFile& file,
+                      const std::vector<uint32_t>& face, ObjPart& part, std::string& error) {
+    if (part.faces.empty()) {
+        part.coloured = file.vertices[face[0]].coloured;
     }
-    for (size_t i = 1; i < line.words.size(); ++i) {
-        if (!TakeCorner(line, line.words[i], path, counts, error)) {
+    for (uint32_t vertex : face) {
+        if (file.vertices[vertex].coloured != part.coloured) {
+            error = DescribeLineProblem(path, line.number,
+                                        "vertex " + std::to_string(vertex + 1) +
+                                            (part.coloured ? " has no colour, but other vertices of "
+                                                           : " has a colour, but other vertices of ") +
+                                            NamePart(part) + (part.coloured ? " have one" : " have none") +
+                                            ": give every vertex of an object a colour, or none");
             return false;
         }
     }
     return true;
 }
 
-// Collects the materials that give a colour; the reader takes the same file.
-void TakeMaterialLibrary(const std::string& libraryPath, ObjMaterialColours& colours) {
+bool TakeFace(const TextLine& line, const std::string& path, ObjFile& file, std::string& error) {
+    if (line.words.size() < 4) {
+        error = DescribeLineProblem(path, line.number, "'f' takes three or more corners");
+        return false;
+    }
+    std::vector<uint32_t> face(line.words.size() - 1);
+    for (size_t i = 1; i < line.words.size(); ++i) {
+        if (!TakeCorner(line, line.words[i], path, file, face[i - 1], error)) {
+            return false;
+        }
+    }
+    ObjPart& part = file.parts.back();
+    if (!CheckPartColours(line, path, file, face, part, error)) {
+        return false;
+    }
+    part.faces.push_back(face);
+    return true;
+}
+
+// A new part for every object, group or change of material; one that has no faces yet is
+// simply renamed.
+void StartPart(std::string name, std::string material, ObjFile& file) {
+    if (!file.parts.back().faces.empty()) {
+        file.parts.emplace_back();
+    }
+    file.parts.back().name = std::move(name);
+    file.parts.back().material = std::move(material);
+}
+
+std::string RestOfLine(const TextLine& line) {
+    std::string rest;
+    for (size_t i = 1; i < line.words.size(); ++i) {
+        rest += (i > 1 ? " " : "") + line.words[i];
+    }
+    return rest;
+}
+
+bool TakeMaterialLibrary(const std::string& libraryPath, ObjFile& file, std::string& error) {
     std::string text;
     std::string ignored;
     if (!ReadTextFile(libraryPath, text, ignored)) {
-        return;
+        return true;
     }
     std::string material;
     for (const TextLine& line : SplitIntoLines(text)) {
-        if (line.words[0] == "newmtl" && line.words.size() == 2) {
-            material = line.words[1];
+        float values[3] = {};
+        if (line.words[0] == "newmtl") {
+            material = RestOfLine(line);
         } else if (line.words[0] == "Kd" && !material.empty()) {
-            colours.materialsWithColour.insert(material);
+            if (!TakeValueCount(line, libraryPath, 3, 3, "red green blue", error) ||
+                !TakeNumbers(line, libraryPath, values, error)) {
+                return false;
+            }
+            file.libraryColours[material] = aiColor3D(values[0], values[1], values[2]);
         }
     }
+    return true;
 }
 
-void TakeMaterialLibraries(const TextLine& line, const std::string& path, ObjMaterialColours& colours,
-                           std::vector<std::string>& warnings) {
+bool TakeMaterialLibraries(const TextLine& line, const std::string& path, ObjFile& file,
+                           std::vector<std::string>& warnings, std::string& error) {
     const std::filesystem::path directory = std::filesystem::path(path).parent_path();
     for (size_t i = 1; i < line.words.size(); ++i) {
         const std::string libraryPath = (directory / line.words[i]).generic_string();
+        if (!IsInsideFolder(libraryPath, directory.generic_string())) {
+            error = DescribeLineProblem(path, line.number,
+                                        "the material library " + line.words[i] + " lies outside " +
+                                            NameFolder(directory.generic_string()));
+            return false;
+        }
         std::error_code ignored;
+        uint64_t size = 0;
+        std::string problem;
+        if (std::filesystem::exists(libraryPath, ignored) && !CheckReadableFile(libraryPath, size, problem)) {
+            error = DescribeLineProblem(path, line.number, "the material library " + problem);
+            return false;
+        }
         if (!std::filesystem::is_regular_file(libraryPath, ignored)) {
             warnings.push_back(DescribeLineProblem(path, line.number,
                                                    "warning: the material library " + line.words[i] +
                                                        " is not beside the file; its materials give no colours"));
         }
-        TakeMaterialLibrary(libraryPath, colours);
+        if (!TakeMaterialLibrary(libraryPath, file, error)) {
+            return false;
+        }
     }
+    return true;
 }
 
-bool TakeObjLine(const TextLine& line, const std::string& path, ObjCounts& counts, ObjMaterialColours& colours,
-                 std::vector<std::string>& warnings, std::string& error) {
+bool TakeObjLine(const TextLine& line, const std::string& path, ObjFile& file, std::vector<std::string>& warnings,
+                 std::string& error) {
     float values[3] = {};
     const std::string& keyword = line.words[0];
     if (keyword == "v") {
-        return TakeVertex(line, path, counts, error);
+        return TakeVertex(line, path, file, error);
     }
     if (keyword == "vt" || keyword == "vn") {
         const bool normal = keyword == "vn";
@@ -178,27 +259,110 @@ bool TakeObjLine(const TextLine& line, const std::string& path, ObjCounts& count
             !TakeNumbers(line, path, values, error)) {
             return false;
         }
-        ++(normal ? counts.normals : counts.textureCoordinates);
+        ++(normal ? file.normals : file.textureCoordinates);
         return true;
     }
     if (keyword == "f") {
-        return TakeFace(line, path, counts, error);
+        return TakeFace(line, path, file, error);
     }
-    if (keyword == "mtllib") {
-        TakeMaterialLibraries(line, path, colours, warnings);
+    if (keyword == "l" || keyword == "p") {
+        error = DescribeLineProblem(path, line.number, "'" + keyword + "' is a line or a point, which the game "
+                                                                       "cannot draw");
+        return false;
+    }
+    if (keyword == "o" || keyword == "g") {
+        StartPart(RestOfLine(line), std::string(), file);  // no object takes the material before it
+    } else if (keyword == "usemtl") {
+        StartPart(file.parts.back().name, RestOfLine(line), file);
+    } else if (keyword == "mtllib") {
+        return TakeMaterialLibraries(line, path, file, warnings, error);
     }
     return true;
 }
 
+aiMaterial* MakeMaterial(const std::string& name, const ObjFile& file) {
+    aiMaterial* material = new aiMaterial;
+    const aiString materialName(name);
+    material->AddProperty(&materialName, AI_MATKEY_NAME);
+    const auto found = file.libraryColours.find(name);
+    if (found != file.libraryColours.end()) {
+        material->AddProperty(&found->second, 1, AI_MATKEY_COLOR_DIFFUSE);
+    }
+    return material;
+}
+
+// Every corner a vertex of its own, as the faces list them; equal ones are shared later.
+aiMesh* MakeMesh(const ObjPart& part, const ObjFile& file, unsigned materialIndex) {
+    aiMesh* mesh = new aiMesh;
+    mesh->mName = aiString(part.name);
+    mesh->mMaterialIndex = materialIndex;
+    mesh->mPrimitiveTypes = aiPrimitiveType_POLYGON;
+    unsigned cornerCount = 0;
+    for (const std::vector<uint32_t>& face : part.faces) {
+        cornerCount += static_cast<unsigned>(face.size());
+    }
+    mesh->mNumVertices = cornerCount;
+    mesh->mVertices = new aiVector3D[cornerCount];
+    mesh->mColors[0] = part.coloured ? new aiColor4D[cornerCount] : nullptr;
+    mesh->mNumFaces = static_cast<unsigned>(part.faces.size());
+    mesh->mFaces = new aiFace[mesh->mNumFaces];
+    unsigned corner = 0;
+    for (size_t i = 0; i < part.faces.size(); ++i) {
+        aiFace& face = mesh->mFaces[i];
+        face.mNumIndices = static_cast<unsigned>(part.faces[i].size());
+        face.mIndices = new unsigned[face.mNumIndices];
+        for (unsigned j = 0; j < face.mNumIndices; ++j, ++corner) {
+            const ObjVertex& vertex = file.vertices[part.faces[i][j]];
+            face.mIndices[j] = corner;
+            mesh->mVertices[corner] = vertex.position;
+            if (part.coloured) {
+                mesh->mColors[0][corner] = vertex.colour;
+            }
+        }
+    }
+    return mesh;
+}
+
+std::unique_ptr<aiScene> MakeScene(const ObjFile& file) {
+    std::vector<aiMesh*> meshes;
+    std::vector<aiMaterial*> materials;
+    std::map<std::string, unsigned> materialIndices;
+    for (const ObjPart& part : file.parts) {
+        if (part.faces.empty()) {
+            continue;
+        }
+        const auto found = materialIndices.emplace(part.material, static_cast<unsigned>(materials.size()));
+        if (found.second) {
+            materials.push_back(MakeMaterial(part.material, file));
+        }
+        meshes.push_back(MakeMesh(part, file, found.first->second));
+    }
+    auto scene = std::make_unique<aiScene>();
+    scene->mRootNode = new aiNode;
+    scene->mNumMeshes = static_cast<unsigned>(meshes.size());
+    scene->mMeshes = new aiMesh*[meshes.size()];
+    scene->mRootNode->mNumMeshes = scene->mNumMeshes;
+    scene->mRootNode->mMeshes = new unsigned[meshes.size()];
+    for (unsigned i = 0; i < scene->mNumMeshes; ++i) {
+        scene->mMeshes[i] = meshes[i];
+        scene->mRootNode->mMeshes[i] = i;
+    }
+    scene->mNumMaterials = static_cast<unsigned>(materials.size());
+    scene->mMaterials = new aiMaterial*[materials.size()];
+    std::copy(materials.begin(), materials.end(), scene->mMaterials);
+    return scene;
+}
+
 }  // namespace
 
-bool CheckObjText(const std::string& path, const std::string& text, ObjMaterialColours& colours,
-                  std::vector<std::string>& warnings, std::string& error) {
-    ObjCounts counts;
+bool ReadObjText(const std::string& path, const std::string& text, std::unique_ptr<aiScene>& scene,
+                 std::vector<std::string>& warnings, std::string& error) {
+    ObjFile file;
     for (const TextLine& line : SplitIntoLines(text)) {
-        if (!TakeObjLine(line, path, counts, colours, warnings, error)) {
+        if (!TakeObjLine(line, path, file, warnings, error)) {
             return false;
         }
     }
+    scene = MakeScene(file);
     return true;
 }

@@ -1,19 +1,22 @@
-// The checks of a Wavefront OBJ file that its reader does not make: every number is a
-// number ("v 0 0 abc" is a mistake, not 0), every face corner names a vertex, texture
-// coordinate and normal given before it, the vertex colours are 0 to 1 and given for all
-// vertices or none, and the material libraries are there. Problems name the file and line.
+// Wavefront OBJ read by the builder itself, with the checks that a lenient reader does not
+// make: every number is a number ("v 0 0 abc" is a mistake, not 0), every face corner names
+// a vertex, texture coordinate and normal given before it, vertex colours are 0 to 1, and
+// the material libraries are there. Problems name the file and line.
+//
+// Each object ("o") or group ("g") is a part of its own, split again where "usemtl" changes
+// the material, so that painted parts and parts coloured by their material can share one
+// file: a part's vertices carry a colour all or none.
 #pragma once
 
-#include <set>
+#include <assimp/scene.h>
+
+#include <memory>
 #include <string>
 #include <vector>
 
-struct ObjMaterialColours {
-    // The materials of the libraries found that give a diffuse colour ("Kd").
-    std::set<std::string> materialsWithColour;
-};
-
-// A missing material library is a warning: the faces that use its materials then take the
-// default colour.
-bool CheckObjText(const std::string& path, const std::string& text, ObjMaterialColours& colours,
-                  std::vector<std::string>& warnings, std::string& error);
+// The parts as meshes under the root node, each with its own material: the one that its
+// "usemtl" names with the diffuse colour ("Kd") of the libraries found, or an unnamed one
+// that gives no colour. A missing material library is a warning: the parts that use its
+// materials then take the default colour.
+bool ReadObjText(const std::string& path, const std::string& text, std::unique_ptr<aiScene>& scene,
+                 std::vector<std::string>& warnings, std::string& error);

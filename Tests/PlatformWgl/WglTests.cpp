@@ -1,129 +1,29 @@
-// GDI and WGL over GLX beyond the game's own paths, and the OpenGL interception with its test
-// controls, on real Mesa under the test display. The game's paths are conformance cases
-// (Tests/Conformance/WglCases.cpp).
+// The layer's WGL beyond what Win32 promises: the OpenGL interception with its test controls
+// (recorded lookups, steered names, injected errors and failures, live object counts) and the
+// layer's own answer where Windows would choose otherwise, on real Mesa under the test display.
+// What holds on any Win32 is a conformance case (Tests/Conformance/WglCases.cpp).
 #include "Platform/Testing.h"
-#include "Tests/Support/GamePixelFormat.h"
+#include "Tests/Support/WglFixture.h"
 
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
+#include <string>
+#include <vector>
 
 namespace {
 
-const char* const WindowClassName = "PlatformKernelWglTest";
-
-// A window of its own device context, destroyed after the test unless the test did so.
-class WglTest : public testing::Test {
+class WglTest : public WglCase {
 protected:
-    static void SetUpTestSuite() {
-        WNDCLASSEXA windowClass = {};
-        windowClass.cbSize = sizeof windowClass;
-        windowClass.style = CS_OWNDC;
-        windowClass.lpfnWndProc = DefWindowProcA;
-        windowClass.hInstance = GetModuleHandleA(nullptr);
-        windowClass.lpszClassName = WindowClassName;
-        ASSERT_NE(RegisterClassExA(&windowClass), 0);
-    }
-    static void TearDownTestSuite() { UnregisterClassA(WindowClassName, GetModuleHandleA(nullptr)); }
-
-    void SetUp() override {
-        m_window = CreateWindowExA(0, WindowClassName, "WGL test", WS_OVERLAPPED, 0, 0, 64, 48, nullptr, nullptr,
-                                   GetModuleHandleA(nullptr), nullptr);
-        ASSERT_NE(m_window, nullptr);
-        m_deviceContext = GetDC(m_window);
-        ASSERT_NE(m_deviceContext, nullptr);
-    }
-
-    void TearDown() override {
-        if (m_context != nullptr) {
-            wglMakeCurrent(nullptr, nullptr);
-            wglDeleteContext(m_context);
-        }
-        if (IsWindow(m_window)) {
-            DestroyWindow(m_window);
-        }
-    }
-
-    // Pixel format set, context created and current.
-    void MakeContextCurrent() {
-        const PIXELFORMATDESCRIPTOR descriptor = GameDescriptor();
-        const int format = ChoosePixelFormat(m_deviceContext, &descriptor);
-        ASSERT_GT(format, 0);
-        ASSERT_TRUE(SetPixelFormat(m_deviceContext, format, &descriptor));
-        m_context = wglCreateContext(m_deviceContext);
-        ASSERT_NE(m_context, nullptr);
-        ASSERT_TRUE(wglMakeCurrent(m_deviceContext, m_context));
-    }
-
     template <typename Function>
     Function Lookup(const char* name) {
         return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(wglGetProcAddress(name)));
     }
-
-    HWND m_window = nullptr;
-    HDC m_deviceContext = nullptr;
-    HGLRC m_context = nullptr;
 };
 
-TEST_F(WglTest, GetDCRefusesAStaleWindow) {
-    SetLastError(ERROR_SUCCESS);
-    EXPECT_EQ(GetDC(reinterpret_cast<HWND>(0x7777)), nullptr);
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
-}
-
-TEST_F(WglTest, PixelFormatCannotChangeOnceSet) {
-    const PIXELFORMATDESCRIPTOR descriptor = GameDescriptor();
-    const int format = ChoosePixelFormat(m_deviceContext, &descriptor);
-    ASSERT_GT(format, 0);
-    EXPECT_TRUE(SetPixelFormat(m_deviceContext, format, &descriptor));
-
-    PIXELFORMATDESCRIPTOR withStencil = descriptor;
-    withStencil.cStencilBits = 8;
-    const int other = ChoosePixelFormat(m_deviceContext, &withStencil);
-    ASSERT_GT(other, 0);
-    ASSERT_NE(other, format);
-    SetLastError(ERROR_SUCCESS);
-    EXPECT_FALSE(SetPixelFormat(m_deviceContext, other, &withStencil));
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PIXEL_FORMAT));
-}
-
-// Any format the window accepts draws on it, whether or not it is the one its visual came from.
-class WglFormatTest : public WglTest, public testing::WithParamInterface<int> {};
-
-TEST_P(WglFormatTest, ContextDrawsOnTheWindow) {
-    PIXELFORMATDESCRIPTOR descriptor = GameDescriptor();
-    descriptor.cStencilBits = static_cast<BYTE>(GetParam());
-    const int format = ChoosePixelFormat(m_deviceContext, &descriptor);
-    ASSERT_GT(format, 0);
-    ASSERT_TRUE(SetPixelFormat(m_deviceContext, format, &descriptor));
-    m_context = wglCreateContext(m_deviceContext);
-    ASSERT_NE(m_context, nullptr);
-    ASSERT_TRUE(wglMakeCurrent(m_deviceContext, m_context));
-
-    GLint stencilBits = -1;
-    glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
-    EXPECT_GE(stencilBits, GetParam());
-    glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    unsigned char pixel[4] = {};
-    glReadPixels(10, 10, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
-    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-    EXPECT_EQ(pixel[0], 255);
-    EXPECT_EQ(pixel[1], 0);
-    EXPECT_EQ(pixel[2], 0);
-    EXPECT_TRUE(SwapBuffers(m_deviceContext));
-}
-
-INSTANTIATE_TEST_SUITE_P(StencilBits, WglFormatTest, testing::Values(0, 8));
-
-TEST_F(WglTest, InvalidFormatsAndImpossibleRequestsAreRefused) {
-    const PIXELFORMATDESCRIPTOR descriptor = GameDescriptor();
-    for (int format : {0, -1, 1000000}) {
-        SetLastError(ERROR_SUCCESS);
-        EXPECT_FALSE(SetPixelFormat(m_deviceContext, format, &descriptor)) << format;
-        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PIXEL_FORMAT)) << format;
-    }
-    PIXELFORMATDESCRIPTOR impossible = descriptor;
+// Windows would give the closest format; the layer offers only the screen's GLX
+// configurations, and a request that none of them meets gets none.
+TEST_F(WglTest, ImpossibleRequestGetsNoFormat) {
+    PIXELFORMATDESCRIPTOR impossible = GameDescriptor();
     impossible.cDepthBits = 200;
     SetLastError(ERROR_SUCCESS);
     EXPECT_EQ(ChoosePixelFormat(m_deviceContext, &impossible), 0);
@@ -186,12 +86,6 @@ TEST_F(WglTest, InjectedErrorArrivesAtTheNextGlGetErrorAfterTheNamedCallOnly) {
 
     const std::vector<std::string> expected = {"glClear", "glGenBuffers", "glDeleteBuffers", "glClear", "glClear"};
     EXPECT_EQ(Testing::GlCallsMade(), expected);
-}
-
-TEST_F(WglTest, RealErrorsStillComeThrough) {
-    ASSERT_NO_FATAL_FAILURE(MakeContextCurrent());
-    glClear(0xFFFFFFFF);
-    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_INVALID_VALUE));
 }
 
 TEST_F(WglTest, ShaderCompilerCanBeReportedMissing) {

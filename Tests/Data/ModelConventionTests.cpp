@@ -1,0 +1,98 @@
+// Each format's own way of saying which way is up and how long its unit is, honoured once:
+// the small hand-written models of Models/ come out in the game's axes (x right, y up, z
+// towards the viewer) and in metres, and colours that a format holds as linear light come
+// out as the sRGB bytes that show them.
+#include "DataTestSupport.h"
+#include "ModelImport.h"
+#include "TextLines.h"
+
+#include <gtest/gtest.h>
+
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct ConventionCase {
+    const char* file;  // in Tests/Data/Models
+    Point low;
+    Point high;
+    Point front;  // the direction the first triangle faces
+};
+
+const ConventionCase ConventionCases[] = {
+    // z up, -y towards the viewer, a unit of 1 cm: turned and scaled to metres.
+    {"fbx-flag-z-up-centimetres.fbx", {0, 0, 0}, {1, 2, 0}, {0, 0, 1}},
+    // up_axis Z_UP, unit 0.01 metre: the same flag.
+    {"collada-flag-z-up-centimetres.dae", {0, 0, 0}, {1, 2, 0}, {0, 0, 1}},
+    // y up and a unit of 100 cm, the game's own: taken as it stands.
+    {"green-quad.fbx", {-1, 0, -1}, {1, 0, 1}, {0, 1, 0}},
+    // glTF is y up in metres, as the game: only its node's mirror and lift apply.
+    {"moved-triangle.glb", {-1, 2, 0}, {1, 3, 0}, {0, 0, 1}},
+    // OBJ and PLY say nothing of axes or units: taken as they stand.
+    {"quad-cube.obj", {-1, -1, -1}, {1, 1, 1}, {0, 1, 0}},
+    {"corner-colours.ply", {-1, 0, -1}, {1, 0, 1}, {0, 1, 0}},
+};
+
+class ModelConventionTest : public testing::TestWithParam<ConventionCase> {};
+
+TEST_P(ModelConventionTest, ComesOutInTheGamesAxesAndMetres) {
+    const ConventionCase& c = GetParam();
+    MeshData mesh;
+    std::vector<std::string> warnings;
+    std::string error;
+    ASSERT_TRUE(ImportModel(SourcePath("Tests/Data/Models/") + c.file, mesh, warnings, error)) << error;
+    const MeshExtent extent = FindExtent(mesh);
+    const double low[] = {c.low.x, c.low.y, c.low.z};
+    const double high[] = {c.high.x, c.high.y, c.high.z};
+    for (int axis = 0; axis < 3; ++axis) {
+        EXPECT_NEAR(extent.low[axis], low[axis], 1e-5) << "axis " << axis;
+        EXPECT_NEAR(extent.high[axis], high[axis], 1e-5) << "axis " << axis;
+    }
+    const Point normal = FaceNormal(mesh, 0);
+    EXPECT_NEAR(Dot(normal, c.front) / Length(normal), 1.0, 1e-5)
+        << "faces (" << normal.x << ", " << normal.y << ", " << normal.z << ")";
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, ModelConventionTest, testing::ValuesIn(ConventionCases),
+                         [](const testing::TestParamInfo<ConventionCase>& caseInfo) {
+                             return FileNameAsTestName(caseInfo.param.file);
+                         });
+
+// A file whose axes name one axis twice would fold the model flat.
+TEST(FbxAxes, TwoSettingsNamingOneAxisAreRefused) {
+    std::string text;
+    std::string error;
+    ASSERT_TRUE(ReadTextFile(SourcePath("Tests/Data/Models/fbx-flag-z-up-centimetres.fbx"), text, error)) << error;
+    const std::string front = "\"FrontAxis\", \"int\", \"Integer\", \"\",1";
+    ASSERT_NE(text.find(front), std::string::npos);
+    text.replace(text.find(front), front.size(), "\"FrontAxis\", \"int\", \"Integer\", \"\",2");
+    const std::string path = MakeScratchDirectory() + "/flat.fbx";
+    WriteFileOrFail(path, ByteBlock(text.begin(), text.end()));
+    MeshData mesh;
+    std::vector<std::string> warnings;
+    EXPECT_FALSE(ImportModel(path, mesh, warnings, error));
+    EXPECT_EQ(error, path + ": the file's CoordAxis, UpAxis and FrontAxis are not three different axes, each with a "
+                            "sign of 1 or -1");
+}
+
+struct LinearColour {
+    float linear;
+    int shown;  // the sRGB byte
+};
+
+// Blender's picker shows #E89540 for the linear values it writes, and sRGB mid grey (128)
+// is linear 0.2159.
+const LinearColour LinearColours[] = {
+    {0.0f, 0}, {0.0003f, 1}, {0.0031308f, 10}, {0.2158605f, 128}, {0.5f, 188},
+    {0.8069522f, 232}, {0.3005438f, 149}, {0.0512695f, 64}, {1.0f, 255},
+};
+
+TEST(ColourSpace, ALinearComponentBecomesTheSrgbByteThatShowsIt) {
+    for (const LinearColour& c : LinearColours) {
+        EXPECT_EQ(LinearColourComponentToByte(c.linear), c.shown) << c.linear;
+    }
+}
+
+}  // namespace
