@@ -96,7 +96,13 @@ bool ReadOpenedShaderFile(HANDLE file, const char* path, std::unique_ptr<char[]>
         SetReadWindowsError(errorText, "Windows failed to read the contents of shader: ");
         return false;
     }
-    buffer[size - 1] = '\0';
+    // A file that shrank since its size was taken leaves the rest of the block unwritten: the
+    // text ends where the read ended, and the short read fails as it does for data files.
+    buffer[std::min<DWORD>(bytesRead, size - 1)] = '\0';
+    if (bytesRead < size - 1) {
+        SetReadError(errorText, "Error reading file");
+        return false;
+    }
     return true;
 }
 

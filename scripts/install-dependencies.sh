@@ -31,7 +31,8 @@ TEST_PACKAGES=(clang clang-14 libclang-rt-14-dev libfuzzer-14-dev libgtest-dev g
 
 # The asset builder: assimp reads the models that exporters write, glslang compiles the
 # shaders that materials are checked against; glslangValidator is the reference compiler.
-ASSETS_PACKAGES=(libassimp-dev glslang-dev glslang-tools)
+# Blender, headless, exports the model of the round-trip test; its glTF exporter needs numpy.
+ASSETS_PACKAGES=(libassimp-dev glslang-dev glslang-tools blender python3-numpy)
 
 # Google Benchmark; GLFW for the peer of the demo scene, gnuplot for the frame-time plot.
 BENCH_PACKAGES=(libbenchmark-dev libglfw3-dev gnuplot-nox)

@@ -300,6 +300,18 @@ TEST_F(ShaderTest, ReaderWithoutErrorTextStillFails) {
     EXPECT_EQ(buffer, nullptr);
 }
 
+// A file that shrinks while it is read: the compiler must never see the unwritten rest of
+// the block, and the game says so as it does for a short read of any data file.
+TEST_F(ShaderTest, ShortReadIsReportedAndCompilesNothing) {
+    Testing::FailNextCall("ShortReadFile", 0);
+    Testing::ScriptMessageBoxAnswer(IDOK);
+    GLuint program = 0;
+    EXPECT_FALSE(BuildProgram(m_vertexShader.c_str(), m_fragmentShader.c_str(), program));
+    ExpectReports({"Error reading file"});
+    EXPECT_EQ(CallsOf(Testing::GlCallsMade(), "glShaderSource"), 0);
+    DeleteProgram(program);
+}
+
 // The sizes are 32-bit: a file of 2^32 - 1 bytes would need a block of 2^32.
 TEST_F(ShaderTest, FileTooLargeForTheBlockIsRefusedBeforeReading) {
     const std::string path = WriteFile("huge.glsl", Bytes{});
