@@ -58,6 +58,13 @@ constexpr size_t MeshHeaderSize = 8;
 constexpr size_t MeshVertexRecordSize = 16;
 constexpr size_t MeshVertexPositionOffset = 0;
 constexpr size_t MeshVertexColourOffset = 12;
+// No coordinate of a position lies beyond this bound, and none is NaN or infinite: the
+// transforms must stay finite, and no scene of the game is nearly this large.
+constexpr float MeshMaxCoordinate = 1.0e6f;
+// False for NaN too.
+constexpr bool IsMeshCoordinateValid(float coordinate) {
+    return coordinate >= -MeshMaxCoordinate && coordinate <= MeshMaxCoordinate;
+}
 // Each index is an unsigned 32-bit number of a vertex record, counting from 0.
 constexpr size_t MeshIndexSize = 4;
 
