@@ -99,6 +99,9 @@ const Export Exports[] = {
     {"model-gltf", nullptr, nullptr},
     {"model-obj", nullptr, nullptr},
     {"model-fbx", nullptr, nullptr},
+    // Written in metres (Apply Scalings: FBX Units Scale), and with Blender's own axes.
+    {"model-fbx-units", nullptr, nullptr},
+    {"model-fbx-z-up", nullptr, nullptr},
     {"model-dae", nullptr, nullptr},
     // PLY has no materials, and Blender 3.4's exporter bakes a negative scale into the
     // positions without turning the faces round: the mirrored box comes out inside out.

@@ -101,6 +101,9 @@ def export_model(path):
     bpy.ops.export_scene.gltf(filepath=path("model-gltf.gltf"), export_format="GLTF_SEPARATE", export_apply=True)
     bpy.ops.wm.obj_export(filepath=path("model-obj.obj"), export_colors=True)
     bpy.ops.export_scene.fbx(filepath=path("model-fbx.fbx"))
+    # Files that say other units and axes, which the builder applies: the same model.
+    bpy.ops.export_scene.fbx(filepath=path("model-fbx-units.fbx"), apply_scale_options="FBX_SCALE_UNITS")
+    bpy.ops.export_scene.fbx(filepath=path("model-fbx-z-up.fbx"), axis_forward="Y", axis_up="Z")
     bpy.ops.wm.collada_export(filepath=path("model-dae.dae"), apply_modifiers=True)
     bpy.ops.export_mesh.ply(filepath=path("model-ply.ply"), axis_forward="-Z", axis_up="Y")
 
