@@ -139,6 +139,16 @@ const HostileModel HostileReferences[] = {
          WriteText(meshes + "/m.gltf", TriangleGltf(R"([{"mesh": 0}])", "inside.bin"));
      },
      "@/m.gltf: it refers to @/inside.bin, which lies outside the folder @"},
+    {"GltfImageUpTheTree", "m.gltf",
+     [](const std::string& meshes) {
+         std::string gltf = TriangleGltf(R"([{"mesh": 0}])");
+         gltf.replace(gltf.find(R"("primitives": [{)"), 16, R"("primitives": [{"material": 0, )");
+         WriteText(meshes + "/m.gltf",
+                   gltf.substr(0, gltf.size() - 1) +
+                       R"(, "materials": [{"name": "Painted", "pbrMetallicRoughness": {"baseColorTexture": )"
+                       R"({"index": 0}}}], "textures": [{"source": 0}], "images": [{"uri": "../../paint.png"}]})");
+     },
+     "@/m.gltf: its material 'Painted' refers to ../../paint.png, which lies outside the folder @"},
     {"GltfBufferInASubfolder", "m.gltf",
      [](const std::string& meshes) {
          fs::create_directory(meshes + "/buffers");
