@@ -60,16 +60,12 @@ FileImage ReadDataFile(const char* path) {
     return image;
 }
 
-FileImage RejectMalformedImage(FileImage image, FindImageProblem findProblem, const char* pathForReports) {
-    if (!image) {
-        return image;
+bool ReportIfMalformed(const std::string& problem, const char* pathForReports) {
+    if (problem.empty()) {
+        return false;
     }
-    const std::string problem = findProblem(image.bytes.get(), image.size);
-    if (!problem.empty()) {
-        ReportError(DescribeMalformedFile(pathForReports, problem));
-        return FileImage();
-    }
-    return image;
+    ReportError(DescribeMalformedFile(pathForReports, problem));
+    return true;
 }
 
 std::vector<std::string> TakeUnopenedDataFiles() {

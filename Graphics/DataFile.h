@@ -21,12 +21,18 @@ struct FileImage {
 // "Error reading file" and gives an empty image.
 FileImage ReadDataFile(const char* path);
 
-// One of the checks of Graphics/DataFormats.h: empty for a well-formed image, else the problem.
-using FindImageProblem = std::string (*)(const uint8_t* image, size_t size);
+// True for a problem, after one report naming `pathForReports` and the problem.
+bool ReportIfMalformed(const std::string& problem, const char* pathForReports);
 
-// Passes a well-formed image on, and none as none. A malformed one is reported once, naming
-// `pathForReports` and the problem, and gives none, so that nothing is read from it.
-FileImage RejectMalformedImage(FileImage image, FindImageProblem findProblem, const char* pathForReports);
+// Walks an image with one of the walks of Graphics/DataFormats.h: true for a well-formed
+// image, whose parts then fill `view`. A malformed one is reported once, naming
+// `pathForReports` and the problem, and gives false, so that nothing is read from it; none
+// gives false silently.
+template <typename View>
+bool ViewWellFormedImage(const FileImage& image, std::string (*walk)(const uint8_t*, size_t, View&),
+                         const char* pathForReports, View& view) {
+    return image && !ReportIfMalformed(walk(image.bytes.get(), image.size, view), pathForReports);
+}
 
 // The paths of the data files that could not be opened since the last call, each once, in
 // the order first met; the list starts again empty. The scene says in one report what it

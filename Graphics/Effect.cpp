@@ -5,19 +5,17 @@
 #include "Graphics/OpenGlExtensions.h"
 #include "Graphics/ShaderProgram.h"
 
-#include <cstring>
-#include <utility>
 
 namespace {
 
-// One render state: what its bit switches on, and off, on every bind.
+// One render state of the effect file: what its bit switches on, and off, on every bind.
 struct RenderStateSwitch {
     RenderStateFlags mask;
     void (*switchOn)();
     void (*switchOff)();
 };
 
-const RenderStateSwitch RenderStateSwitches[] = {
+constexpr RenderStateSwitch RenderStateSwitches[] = {
     {RenderState::AlphaBlending,
      [] {
          glEnable(GL_BLEND);
@@ -39,6 +37,19 @@ const RenderStateSwitch RenderStateSwitches[] = {
      [] { glDisable(GL_CULL_FACE); }},
 };
 
+constexpr bool EverySwitchIsOneRenderStateInOrder() {
+    if (sizeof(RenderStateSwitches) / sizeof(RenderStateSwitches[0]) != RenderStateCount) {
+        return false;
+    }
+    for (unsigned i = 0; i < RenderStateCount; ++i) {
+        if (RenderStateSwitches[i].mask != RenderStateNames[i].mask) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(EverySwitchIsOneRenderStateInOrder(), "one switch for each render state, in bit order");
+
 }  // namespace
 
 FileImage Effect::ReadEffectFile(const char* path) {
@@ -46,16 +57,13 @@ FileImage Effect::ReadEffectFile(const char* path) {
 }
 
 FileImage Effect::ReadEffectImage(FileImage image, const char* pathForReports) {
-    image = RejectMalformedImage(std::move(image), FindEffectImageProblem, pathForReports);
-    if (!image) {
-        return image;
+    EffectImageView view;
+    if (!ViewWellFormedImage(image, ViewEffectImage, pathForReports, view)) {
+        return FileImage();
     }
-    // The check found both NULs and the byte after them inside the image.
-    const char* vertexShaderPath = reinterpret_cast<const char*>(image.bytes.get());
-    const char* fragmentShaderPath = vertexShaderPath + std::strlen(vertexShaderPath) + 1;
-    m_vertexShaderPath = vertexShaderPath;
-    m_fragmentShaderPath = fragmentShaderPath;
-    m_renderStateFlags = static_cast<RenderStateFlags>(fragmentShaderPath[std::strlen(fragmentShaderPath) + 1]);
+    m_vertexShaderPath = view.vertexShaderPath;
+    m_fragmentShaderPath = view.fragmentShaderPath;
+    m_renderStateFlags = view.renderStates;
     return image;
 }
 
@@ -66,9 +74,9 @@ bool Effect::Create(FileImage image) {
     }
     const bool built = BuildProgram(m_vertexShaderPath, m_fragmentShaderPath, m_programId);
     if (built) {
-        m_localToWorldLocation = glGetUniformLocation(m_programId, "g_Local_To_World");
-        m_worldToViewLocation = glGetUniformLocation(m_programId, "g_World_To_View");
-        m_viewToScreenLocation = glGetUniformLocation(m_programId, "g_View_To_Screen");
+        m_localToWorldLocation = glGetUniformLocation(m_programId, LocalToWorldUniformName);
+        m_worldToViewLocation = glGetUniformLocation(m_programId, WorldToViewUniformName);
+        m_viewToScreenLocation = glGetUniformLocation(m_programId, ViewToScreenUniformName);
     } else {
         Release();
     }

@@ -3,18 +3,8 @@
 #pragma once
 
 #include "Graphics/DataFile.h"
+#include "Graphics/DataFormats.h"
 #include "Platform/Win32.h"
-
-#include <cstdint>
-
-// One byte of render states; bits 4 to 7 are ignored.
-using RenderStateFlags = uint8_t;
-namespace RenderState {
-constexpr RenderStateFlags AlphaBlending = 0x01;
-constexpr RenderStateFlags DepthTesting = 0x02;
-constexpr RenderStateFlags DepthWriting = 0x04;
-constexpr RenderStateFlags FaceCulling = 0x08;
-}  // namespace RenderState
 
 class Effect {
 public:

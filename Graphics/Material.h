@@ -14,7 +14,7 @@ struct MaterialUniform {
     float values[4];
     GLint location;     // looked up by name at load; the file's value is never used
     uint8_t reserved0;
-    uint8_t valueCount;  // 1 to 4; any other value: never set
+    uint8_t valueCount;  // one of MaterialUniformTypes; any other value: never set
     uint8_t reserved1[2];
 };
 static_assert(sizeof(MaterialUniform) == MaterialUniformRecordSize &&
@@ -28,11 +28,13 @@ public:
     // Reads the material file, loads its Effect and looks up its uniforms. A missing file
     // leaves the Material as it was; failures are reported by the steps that meet them.
     void Load(const char* path);
-    // The checks of Load for an image already in memory, without OpenGL: a malformed image
-    // is reported once, naming `pathForReports`, and gives none; none gives none silently.
-    static FileImage ReadMaterialImage(FileImage image, const char* pathForReports);
-    // The rest of Load, from an image that ReadMaterialImage passed (none does nothing).
-    void LoadFromImage(FileImage image);
+    // The checks of Load for an image already in memory, without OpenGL: a well-formed image
+    // is passed on with its parts in `view`; a malformed one is reported once, naming
+    // `pathForReports`, and gives none; none gives none silently.
+    static FileImage ReadMaterialImage(FileImage image, const char* pathForReports, MaterialImageView& view);
+    // The rest of Load, from an image that ReadMaterialImage passed and its view (none does
+    // nothing).
+    void LoadFromImage(FileImage image, const MaterialImageView& view);
     // Sends every uniform to the current program (the Effect's, bound just before).
     void Bind() const;
     // Releases the Effect and frees the uniforms.

@@ -4,8 +4,6 @@
 #include "Graphics/DataFormats.h"
 #include "Graphics/OpenGlExtensions.h"
 
-#include <utility>
-
 namespace {
 
 // The file's vertex records are the GPU's vertices. The position starts each record, so its
@@ -98,14 +96,14 @@ FileImage Mesh::ReadMeshFile(const char* path) {
 }
 
 FileImage Mesh::ReadMeshImage(FileImage image, const char* pathForReports) {
-    image = RejectMalformedImage(std::move(image), FindMeshImageProblem, pathForReports);
-    if (!image) {
-        return image;
+    MeshImageView view;
+    if (!ViewWellFormedImage(image, ViewMeshImage, pathForReports, view)) {
+        return FileImage();
     }
-    m_vertexCount = ReadLittleEndian32(image.bytes.get() + MeshVertexCountOffset);
-    m_indexCount = ReadLittleEndian32(image.bytes.get() + MeshIndexCountOffset);
-    m_vertexRecords = image.bytes.get() + MeshHeaderSize;
-    m_indices = image.bytes.get() + MeshIndicesOffset(m_vertexCount);
+    m_vertexCount = view.vertexCount;
+    m_indexCount = view.indexCount;
+    m_vertexRecords = view.vertexRecords;
+    m_indices = view.indices;
     return image;
 }
 

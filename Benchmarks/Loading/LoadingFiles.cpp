@@ -3,27 +3,21 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 namespace {
-
-void Append32(std::vector<uint8_t>& bytes, uint32_t value) {
-    for (int shift = 0; shift < 32; shift += 8) {
-        bytes.push_back(static_cast<uint8_t>(value >> shift));
-    }
-}
-
-void AppendFloat(std::vector<uint8_t>& bytes, float value) {
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    Append32(bytes, bits);
-}
 
 void AppendText(std::vector<uint8_t>& bytes, const std::string& text) {
     bytes.insert(bytes.end(), text.begin(), text.end());
     bytes.push_back(0);
 }
+
+// The tints are vec4s: the shader declares them by the type's name, the records give its
+// value count.
+const MaterialUniformType& TintType = *FindMaterialUniformType(4);
 
 std::string UniformName(uint32_t index) {
     char name[32];
@@ -53,7 +47,7 @@ std::string VertexShaderSource() {
 std::string FragmentShaderSource() {
     std::string source = "#version 330\nin vec4 v_color;\nout vec4 o_color;\n";
     for (uint32_t i = 0; i < LoadingUniformCount; ++i) {
-        source += "uniform vec4 " + UniformName(i) + ";\n";
+        source += std::string("uniform ") + TintType.name + " " + UniformName(i) + ";\n";
     }
     source += "void main() {\n    vec4 tint = vec4(0.0);\n";
     for (uint32_t i = 0; i < LoadingUniformCount; ++i) {
@@ -81,18 +75,17 @@ bool LoadingFiles::WriteFile(const std::string& path, const std::vector<uint8_t>
 
 // V coloured vertices on a strip, and the indices 0 to V-1.
 bool LoadingFiles::WriteMesh(uint32_t vertexCount) {
-    std::vector<uint8_t> bytes;
-    bytes.reserve(MeshFileSize(vertexCount));
-    Append32(bytes, vertexCount);
-    Append32(bytes, vertexCount);
+    std::vector<uint8_t> bytes(MeshFileSize(vertexCount));
+    WriteMeshHeader(vertexCount, vertexCount, bytes.data());
     for (uint32_t i = 0; i < vertexCount; ++i) {
-        AppendFloat(bytes, static_cast<float>(i % 1000));
-        AppendFloat(bytes, static_cast<float>(i / 1000));
-        AppendFloat(bytes, static_cast<float>(i % 3));
-        Append32(bytes, 0xFF000000u | i);
+        const MeshVertexRecord vertex = {
+            {static_cast<float>(i % 1000), static_cast<float>(i / 1000), static_cast<float>(i % 3)},
+            {static_cast<uint8_t>(i), static_cast<uint8_t>(i >> 8), static_cast<uint8_t>(i >> 16), 0xFF}};
+        WriteMeshVertexRecord(vertex, bytes.data() + MeshHeaderSize + MeshVertexRecordSize * i);
     }
+    uint8_t* indices = bytes.data() + MeshIndicesOffset(vertexCount);
     for (uint32_t i = 0; i < vertexCount; ++i) {
-        Append32(bytes, i);
+        WriteLittleEndian32(i, indices + MeshIndexSize * i);
     }
     return WriteFile(MeshPath(vertexCount), bytes);
 }
@@ -108,7 +101,7 @@ bool LoadingFiles::WriteMaterial() {
     std::vector<uint8_t> effect;
     AppendText(effect, vertexShaderPath);
     AppendText(effect, fragmentShaderPath);
-    effect.push_back(0x0E);  // depth test, depth writes, culling
+    effect.push_back(RenderState::DepthTesting | RenderState::DepthWriting | RenderState::FaceCulling);
     if (!WriteFile(effectPath, effect)) {
         return false;
     }
@@ -116,15 +109,13 @@ bool LoadingFiles::WriteMaterial() {
     std::vector<uint8_t> material;
     AppendText(material, effectPath);
     material.push_back(static_cast<uint8_t>(LoadingUniformCount));
+    MaterialUniformValues tint;
+    std::fill(std::begin(tint.values), std::end(tint.values), 1.0f / static_cast<float>(LoadingUniformCount));
+    tint.valueCount = static_cast<uint8_t>(TintType.valueCount);
     for (uint32_t i = 0; i < LoadingUniformCount; ++i) {
-        for (int value = 0; value < 4; ++value) {
-            AppendFloat(material, 1.0f / static_cast<float>(LoadingUniformCount));
-        }
-        Append32(material, 0);   // location, replaced at load
-        material.push_back(0);   // reserved
-        material.push_back(4);   // vec4
-        material.push_back(0);   // reserved
-        material.push_back(0);
+        uint8_t record[MaterialUniformRecordSize];
+        WriteMaterialUniformRecord(tint, record);
+        material.insert(material.end(), std::begin(record), std::end(record));
     }
     for (uint32_t i = 0; i < LoadingUniformCount; ++i) {
         AppendText(material, UniformName(i));
@@ -180,5 +171,5 @@ RawFile ReadWholeFile(const char* path) {
 
 size_t MaterialNamesOffset(const RawFile& image) {
     const size_t pathLength = std::strlen(reinterpret_cast<const char*>(image.bytes.get()));
-    return pathLength + 2 + 24 * static_cast<size_t>(image.bytes[pathLength + 1]);
+    return MaterialUniformNamesOffset(pathLength, image.bytes[pathLength + 1]);
 }

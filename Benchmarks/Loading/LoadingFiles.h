@@ -3,6 +3,8 @@
 // program declares and uses every one of them.
 #pragma once
 
+#include "Graphics/DataFormats.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -13,7 +15,7 @@ constexpr uint32_t LoadingUniformCount = 255;
 
 // A mesh file of V vertices holds V indices too.
 inline size_t MeshFileSize(uint32_t vertexCount) {
-    return 8 + 20 * static_cast<size_t>(vertexCount);
+    return static_cast<size_t>(MeshImageSize(vertexCount, vertexCount));
 }
 
 struct LoadingFiles {

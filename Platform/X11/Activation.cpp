@@ -17,21 +17,9 @@ constexpr int StateChangeWaitMs = 2000;
 // The ICCCM state that the window manager gives a client window: IconicState once minimised.
 long ReadWmState(Display* display, Window window) {
     const Atom wmState = XInternAtom(display, "WM_STATE", False);
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long bytesAfter = 0;
-    unsigned char* data = nullptr;
-    long state = WithdrawnState;
-    if (XGetWindowProperty(display, window, wmState, 0, 2, False, wmState, &type, &format, &count, &bytesAfter,
-                           &data) == Success &&
-        data != nullptr) {
-        if (format == 32 && count >= 1) {
-            state = reinterpret_cast<long*>(data)[0];
-        }
-        XFree(data);
-    }
-    return state;
+    unsigned long stateAndIcon[2] = {WithdrawnState, None};
+    ReadWindowProperty32(display, window, wmState, wmState, stateAndIcon, 2);
+    return static_cast<long>(stateAndIcon[0]);
 }
 
 // A shown window that the server does not show is minimised only if the window manager

@@ -10,6 +10,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 namespace Platform {
 namespace X11 {
 
@@ -102,21 +104,9 @@ void InternAtoms(Display* display) {
 
 // The window that a running EWMH window manager names on the root and on itself; 0 without one.
 Window SupportingWmCheckWindow(Display* display, Window window) {
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long remaining = 0;
-    unsigned char* data = nullptr;
-    Window found = 0;
-    if (XGetWindowProperty(display, window, g_atoms.netSupportingWmCheck, 0, 1, False, XA_WINDOW, &type,
-                           &format, &count, &remaining, &data) == Success &&
-        data != nullptr && type == XA_WINDOW && format == 32 && count == 1) {
-        found = static_cast<Window>(reinterpret_cast<unsigned long*>(data)[0]);
-    }
-    if (data != nullptr) {
-        XFree(data);
-    }
-    return found;
+    unsigned long found = 0;
+    ReadWindowProperty32(display, window, g_atoms.netSupportingWmCheck, XA_WINDOW, &found, 1);
+    return static_cast<Window>(found);
 }
 
 }  // namespace
@@ -167,24 +157,29 @@ bool WindowManagerSupports(Atom hint) {
     if (display == nullptr || !HasWindowManager()) {
         return false;
     }
-    Atom type = None;
+    // Window managers name a few dozen hints; this is room for every one there is.
+    unsigned long supported[4096];
+    const unsigned long count =
+        ReadWindowProperty32(display, DefaultRootWindow(display), g_atoms.netSupported, XA_ATOM, supported, 4096);
+    return std::find(supported, supported + count, hint) != supported + count;
+}
+
+unsigned long ReadWindowProperty32(Display* display, Window window, Atom property, Atom type, unsigned long* items,
+                                   unsigned long capacity) {
+    Atom actualType = None;
     int format = 0;
     unsigned long count = 0;
     unsigned long remaining = 0;
     unsigned char* data = nullptr;
-    bool supported = false;
-    if (XGetWindowProperty(display, DefaultRootWindow(display), g_atoms.netSupported, 0, 4096, False, XA_ATOM,
-                           &type, &format, &count, &remaining, &data) == Success &&
-        data != nullptr && format == 32) {
-        const unsigned long* atoms = reinterpret_cast<unsigned long*>(data);
-        for (unsigned long i = 0; i < count && !supported; ++i) {
-            supported = atoms[i] == hint;
-        }
+    if (XGetWindowProperty(display, window, property, 0, static_cast<long>(capacity), False, type, &actualType, &format,
+                           &count, &remaining, &data) != Success ||
+        data == nullptr) {
+        return 0;
     }
-    if (data != nullptr) {
-        XFree(data);
-    }
-    return supported;
+    const unsigned long read = actualType == type && format == 32 ? std::min(count, capacity) : 0;
+    std::copy_n(reinterpret_cast<const unsigned long*>(data), read, items);
+    XFree(data);
+    return read;
 }
 
 DWORD CurrentMessageTime() {

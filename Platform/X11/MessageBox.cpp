@@ -332,21 +332,11 @@ LRESULT MessageBoxProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 RECT WorkArea() {
     Display* display = GetDisplay();
     RECT area = {0, 0, DisplayWidth(display, DefaultScreen(display)), DisplayHeight(display, DefaultScreen(display))};
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long remaining = 0;
-    unsigned char* data = nullptr;
-    if (HasWindowManager() &&
-        XGetWindowProperty(display, DefaultRootWindow(display), GetAtoms().netWorkarea, 0, 4, False, XA_CARDINAL,
-                           &type, &format, &count, &remaining, &data) == Success &&
-        data != nullptr && format == 32 && count == 4) {
-        const unsigned long* workArea = reinterpret_cast<unsigned long*>(data);
+    unsigned long workArea[4] = {};
+    if (HasWindowManager() && ReadWindowProperty32(display, DefaultRootWindow(display), GetAtoms().netWorkarea,
+                                                   XA_CARDINAL, workArea, 4) == 4) {
         area = {static_cast<LONG>(workArea[0]), static_cast<LONG>(workArea[1]),
                 static_cast<LONG>(workArea[0] + workArea[2]), static_cast<LONG>(workArea[1] + workArea[3])};
-    }
-    if (data != nullptr) {
-        XFree(data);
     }
     return area;
 }

@@ -46,6 +46,12 @@ const Atoms& GetAtoms();
 bool HasWindowManager();
 bool WindowManagerSupports(Atom hint);
 
+// Reads a window's property of 32-bit items (which Xlib hands over as longs) of the given
+// type: at most `capacity` of them into `items`. Returns how many it read; 0 when the window
+// has no such property, or one of another type or format.
+unsigned long ReadWindowProperty32(Display* display, Window window, Atom property, Atom type, unsigned long* items,
+                                   unsigned long capacity);
+
 // Milliseconds of a monotonic clock, the time stamp of posted messages.
 DWORD CurrentMessageTime();
 

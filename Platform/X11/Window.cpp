@@ -213,25 +213,15 @@ Window GetXWindow(HWND window) {
 }
 
 void ReadFrameExtents(WindowRecord& record) {
-    Display* display = GetDisplay();
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long remaining = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, record.xWindow, GetAtoms().netFrameExtents, 0, 4, False, XA_CARDINAL, &type,
-                           &format, &count, &remaining, &data) == Success &&
-        data != nullptr && format == 32 && count == 4) {
-        const unsigned long* extents = reinterpret_cast<unsigned long*>(data);
-        record.frame.left = static_cast<int>(extents[0]);
-        record.frame.right = static_cast<int>(extents[1]);
-        record.frame.top = static_cast<int>(extents[2]);
-        record.frame.bottom = static_cast<int>(extents[3]);
-        record.frameKnown = true;
+    unsigned long extents[4] = {};  // left, right, top, bottom
+    if (ReadWindowProperty32(GetDisplay(), record.xWindow, GetAtoms().netFrameExtents, XA_CARDINAL, extents, 4) != 4) {
+        return;
     }
-    if (data != nullptr) {
-        XFree(data);
-    }
+    record.frame.left = static_cast<int>(extents[0]);
+    record.frame.right = static_cast<int>(extents[1]);
+    record.frame.top = static_cast<int>(extents[2]);
+    record.frame.bottom = static_cast<int>(extents[3]);
+    record.frameKnown = true;
 }
 
 void SetWindowInputEnabled(HWND window, bool enabled) {

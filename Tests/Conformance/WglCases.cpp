@@ -5,6 +5,7 @@
 #include "Tests/Support/WglFixture.h"
 
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -119,7 +120,8 @@ TEST_P(WglFormat, ContextDrawsOnTheWindowAndSwaps) {
     EXPECT_TRUE(SwapBuffers(m_deviceContext));
 }
 
-INSTANTIATE_TEST_SUITE_P(StencilBits, WglFormat, testing::Values(0, 8));
+INSTANTIATE_TEST_SUITE_P(StencilBits, WglFormat, testing::Values(0, 8),
+                         [](const testing::TestParamInfo<int>& bits) { return std::to_string(bits.param); });
 
 TEST_F(Wgl, RealErrorsStillComeThrough) {
     ASSERT_NO_FATAL_FAILURE(MakeContextCurrent());

@@ -79,11 +79,14 @@ const DamagedFile DamagedFiles[] = {
 
 std::string FindProblem(const std::string& path, const ByteBlock& bytes) {
     const std::string extension = std::filesystem::path(path).extension().string();
+    MeshImageView mesh;
+    EffectImageView effect;
+    MaterialImageView material;
     if (extension == ".msh") {
-        return FindMeshImageProblem(bytes.data(), bytes.size());
+        return ViewMeshImage(bytes.data(), bytes.size(), mesh);
     }
-    return extension == ".effect" ? FindEffectImageProblem(bytes.data(), bytes.size())
-                                  : FindMaterialImageProblem(bytes.data(), bytes.size());
+    return extension == ".effect" ? ViewEffectImage(bytes.data(), bytes.size(), effect)
+                                  : ViewMaterialImage(bytes.data(), bytes.size(), material);
 }
 
 class DamagedFileTest : public testing::TestWithParam<DamagedFile> {};
@@ -182,6 +185,35 @@ TEST(BuildCommand, ABrokenSourceIsNamedWithItsLineAndTheOthersAreStillBuilt) {
         << result.output;
     EXPECT_FALSE(std::filesystem::exists(data + "/Broken.material"));
     EXPECT_TRUE(std::filesystem::exists(data + "/OpaqueRed.material"));
+}
+
+// Each passed over without a word before: the build still succeeds, and says why.
+TEST(BuildCommand, FilesThatBuildNothingAreWarnedAboutByName) {
+    const std::string game = CopyGameDirectory();
+    const std::string meshes = game + "/Assets/Meshes/";
+    std::filesystem::copy(SourcePath("Tests/Data/Models/moved-triangle.glb"), meshes + "Pyramid.GLB");
+    WriteText(meshes + "pyramid.blend", "");
+    WriteText(meshes + "notes.txt", "");
+    WriteText(meshes + "pyramid.import.txt", "default-colour 1 1 1\n");  // read with the model
+    WriteText(game + "/Assets/Materials/Red.Material.txt", "");
+    WriteText(game + "/data/cube.msh", "");
+    const CommandResult result = RunAssetBuilder("build " + Quoted(game + "/Assets") + " " + Quoted(game + "/data"));
+    EXPECT_EQ(result.exitCode, ExitSuccess) << result.output;
+    const std::string unknown = ": warning: not a kind of source that the builder reads (.obj, .gltf, .glb, .fbx, "
+                                ".dae, .ply, .sphere); nothing is built from it\n";
+    const std::string warnings[] = {
+        meshes + "Pyramid.GLB: warning: the builder reads .glb in lower case only; rename the file to build it\n",
+        meshes + "notes.txt" + unknown,
+        meshes + "pyramid.blend" + unknown,
+        game + "/Assets/Materials/Red.Material.txt: warning: the builder reads .material.txt in lower case only; "
+               "rename the file to build it\n",
+        game + "/data/cube.msh: warning: no source in the assets makes this file any more, but the game still "
+               "loads it; remove it, or bring back its source\n",
+    };
+    for (const std::string& warning : warnings) {
+        EXPECT_NE(result.output.find(warning), std::string::npos) << warning << "in:\n" << result.output;
+    }
+    EXPECT_EQ(result.output.find("import.txt: warning"), std::string::npos) << result.output;
 }
 
 struct FaultyMaterial {

@@ -31,22 +31,23 @@ void WriteFileOrFail(const std::string& path, const ByteBlock& bytes) {
 
 MeshData DecodeMesh(const ByteBlock& image) {
     MeshData mesh;
-    const uint32_t vertexCount = ReadLittleEndian32(image.data());
-    const uint32_t indexCount = ReadLittleEndian32(image.data() + 4);
-    const uint8_t* record = image.data() + 8;
-    for (uint32_t i = 0; i < vertexCount; ++i, record += 16) {
+    MeshImageView view;
+    const std::string problem = ViewMeshImage(image.data(), image.size(), view);
+    EXPECT_EQ(problem, "");
+    for (uint32_t i = 0; i < view.vertexCount; ++i) {
+        const MeshVertexRecord record = ReadMeshVertexRecord(view, i);
         MeshVertex vertex;
-        vertex.x = ReadLittleEndianFloat32(record);
-        vertex.y = ReadLittleEndianFloat32(record + 4);
-        vertex.z = ReadLittleEndianFloat32(record + 8);
-        vertex.red = record[12];
-        vertex.green = record[13];
-        vertex.blue = record[14];
-        vertex.alpha = record[15];
+        vertex.x = record.position[0];
+        vertex.y = record.position[1];
+        vertex.z = record.position[2];
+        vertex.red = record.colour[0];
+        vertex.green = record.colour[1];
+        vertex.blue = record.colour[2];
+        vertex.alpha = record.colour[3];
         mesh.vertices.push_back(vertex);
     }
-    for (uint32_t i = 0; i < indexCount; ++i, record += 4) {
-        mesh.indices.push_back(ReadLittleEndian32(record));
+    for (uint32_t i = 0; i < view.indexCount; ++i) {
+        mesh.indices.push_back(ReadMeshIndex(view, i));
     }
     return mesh;
 }

@@ -11,7 +11,7 @@ std::string SourcePath(const std::string& relativePath);
 ByteBlock ReadFileOrFail(const std::string& path);
 void WriteFileOrFail(const std::string& path, const ByteBlock& bytes);
 
-// The caller has checked the image with FindMeshImageProblem.
+// Walked as the game walks it; a malformed image fails the test and gives an empty mesh.
 MeshData DecodeMesh(const ByteBlock& image);
 
 struct Point {

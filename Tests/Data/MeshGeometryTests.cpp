@@ -60,7 +60,6 @@ class ShippedMeshTest : public testing::TestWithParam<ShippedMesh> {
 protected:
     MeshData LoadMesh() {
         const ByteBlock image = ReadFileOrFail(SourcePath(GetParam().path));
-        EXPECT_EQ(FindMeshImageProblem(image.data(), image.size()), "");
         return DecodeMesh(image);
     }
 };
@@ -141,7 +140,8 @@ TEST_P(SphereGeneratorTest, CountsFollowSegmentsAndRings) {
     EXPECT_EQ(mesh.indices.size(), 3 * 2 * segments * (rings - 1));
     ExpectEveryIndexNamesAVertex(mesh);
     const ByteBlock image = EncodeMesh(mesh);
-    EXPECT_EQ(FindMeshImageProblem(image.data(), image.size()), "");
+    MeshImageView view;
+    EXPECT_EQ(ViewMeshImage(image.data(), image.size(), view), "");
 }
 
 TEST_P(SphereGeneratorTest, VerticesLieOnTheRadius) {

@@ -94,13 +94,13 @@ TEST(EffectSource, StatesBecomeTheirBitsAndTheFileIsPathsThenFlags) {
 
 TEST(EffectSource, StateNamesAreTheGamesBits) {
     EXPECT_STREQ(RenderStateNames[0].name, "AlphaBlending");
-    EXPECT_EQ(RenderStateNames[0].mask, RenderState::AlphaBlending);
+    EXPECT_EQ(RenderStateNames[0].mask, 0x01);
     EXPECT_STREQ(RenderStateNames[1].name, "DepthTesting");
-    EXPECT_EQ(RenderStateNames[1].mask, RenderState::DepthTesting);
+    EXPECT_EQ(RenderStateNames[1].mask, 0x02);
     EXPECT_STREQ(RenderStateNames[2].name, "DepthWriting");
-    EXPECT_EQ(RenderStateNames[2].mask, RenderState::DepthWriting);
+    EXPECT_EQ(RenderStateNames[2].mask, 0x04);
     EXPECT_STREQ(RenderStateNames[3].name, "FaceCulling");
-    EXPECT_EQ(RenderStateNames[3].mask, RenderState::FaceCulling);
+    EXPECT_EQ(RenderStateNames[3].mask, 0x08);
     EXPECT_EQ(NameRenderStates(0x0E), "DepthTesting DepthWriting FaceCulling");
     EXPECT_EQ(NameRenderStates(0xF0), "none");
 }
@@ -124,7 +124,8 @@ TEST(MaterialSource, ValuesAreLittleEndianRecordsFollowedByNames) {
     };
     const ByteBlock bytes = EncodeMaterial(material);
     EXPECT_EQ(bytes, expected);
-    EXPECT_EQ(FindMaterialImageProblem(bytes.data(), bytes.size()), "");
+    MaterialImageView view;
+    EXPECT_EQ(ViewMaterialImage(bytes.data(), bytes.size(), view), "");
 }
 
 TEST(MeshEncoding, CountsThenVertexRecordsThenIndicesLittleEndian) {
@@ -473,13 +474,6 @@ TEST(EffectShaders, AShaderThatDoesNotCompileIsNamedWithTheCompilersLog) {
     EXPECT_NE(error.find("g_Missing"), std::string::npos) << error;
 }
 
-// The game resolves these against its working directory, the repository's root.
-std::string ReadPathAt(const ByteBlock& image, size_t& offset) {
-    const std::string path(reinterpret_cast<const char*>(image.data() + offset));
-    offset += path.size() + 1;
-    return path;
-}
-
 void ExpectSourceFileExists(const std::string& path, const std::string& namedBy) {
     EXPECT_TRUE(std::filesystem::is_regular_file(SourcePath(path))) << namedBy << " names " << path;
 }
@@ -493,15 +487,17 @@ TEST(ShippedData, EveryPathInsideNamesAShippedFile) {
         }
         const std::string path = entry.path().string();
         const ByteBlock image = ReadFileOrFail(path);
-        size_t offset = 0;
+        // The game resolves the paths against its working directory, the repository's root.
         if (entry.path().extension() == ".material") {
-            ASSERT_EQ(FindMaterialImageProblem(image.data(), image.size()), "") << path;
-            ExpectSourceFileExists(ReadPathAt(image, offset), path);
+            MaterialImageView material;
+            ASSERT_EQ(ViewMaterialImage(image.data(), image.size(), material), "") << path;
+            ExpectSourceFileExists(material.effectPath, path);
             ++materials;
         } else if (entry.path().extension() == ".effect") {
-            ASSERT_EQ(FindEffectImageProblem(image.data(), image.size()), "") << path;
-            ExpectSourceFileExists(ReadPathAt(image, offset), path);
-            ExpectSourceFileExists(ReadPathAt(image, offset), path);
+            EffectImageView effect;
+            ASSERT_EQ(ViewEffectImage(image.data(), image.size(), effect), "") << path;
+            ExpectSourceFileExists(effect.vertexShaderPath, path);
+            ExpectSourceFileExists(effect.fragmentShaderPath, path);
             ++effects;
         }
     }

@@ -9,7 +9,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     StartInputInTestMode();
     FileImage input = ImageOfInput(data, size);
-    const bool wellFormed = FindEffectImageProblem(input.bytes.get(), input.size).empty();
+    EffectImageView view;
+    const bool wellFormed = ViewEffectImage(input.bytes.get(), input.size, view).empty();
 
     Effect effect;
     const RenderStateFlags unreadFlags = effect.GetRenderStateFlags();

@@ -10,9 +10,11 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     StartInputInTestMode();
     FileImage input = ImageOfInput(data, size);
-    const bool wellFormed = FindMaterialImageProblem(input.bytes.get(), input.size).empty();
+    MaterialImageView oracle;
+    const bool wellFormed = ViewMaterialImage(input.bytes.get(), input.size, oracle).empty();
 
-    const FileImage image = Material::ReadMaterialImage(std::move(input), "fuzz.material");
+    MaterialImageView view;
+    const FileImage image = Material::ReadMaterialImage(std::move(input), "fuzz.material", view);
     FUZZ_EXPECT(static_cast<bool>(image) == wellFormed);
     FUZZ_EXPECT(ReportsMade() == (wellFormed ? 0u : 1u));
     if (!wellFormed) {
@@ -24,6 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     MaterialUniform uniforms[255];
     std::memcpy(uniforms, countByte + 1, sizeof(MaterialUniform) * uniformCount);
     const char* name = reinterpret_cast<const char*>(countByte + 1 + sizeof(MaterialUniform) * uniformCount);
+    FUZZ_EXPECT(view.effectPath == effectPath && view.uniformCount == uniformCount && view.firstUniformName == name);
     for (unsigned i = 0; i < uniformCount; ++i) {
         name += std::strlen(name) + 1;
     }

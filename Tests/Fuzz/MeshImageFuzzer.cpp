@@ -9,7 +9,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     StartInputInTestMode();
     FileImage input = ImageOfInput(data, size);
-    const bool wellFormed = FindMeshImageProblem(input.bytes.get(), input.size).empty();
+    MeshImageView view;
+    const bool wellFormed = ViewMeshImage(input.bytes.get(), input.size, view).empty();
 
     Mesh mesh;
     const FileImage image = mesh.ReadMeshImage(std::move(input), "fuzz.msh");

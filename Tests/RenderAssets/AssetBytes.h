@@ -34,10 +34,16 @@ struct TestVertex {
     uint8_t r, g, b, a;
 };
 
-inline Bytes MeshBytes(const std::vector<TestVertex>& vertices, const std::vector<uint32_t>& indices) {
+// The vertex and index counts alone; counts that claim more than follows make the faults.
+inline Bytes MeshHeaderBytes(uint32_t vertexCount, uint32_t indexCount) {
     Bytes bytes;
-    Append32(bytes, static_cast<uint32_t>(vertices.size()));
-    Append32(bytes, static_cast<uint32_t>(indices.size()));
+    Append32(bytes, vertexCount);
+    Append32(bytes, indexCount);
+    return bytes;
+}
+
+inline Bytes MeshBytes(const std::vector<TestVertex>& vertices, const std::vector<uint32_t>& indices) {
+    Bytes bytes = MeshHeaderBytes(static_cast<uint32_t>(vertices.size()), static_cast<uint32_t>(indices.size()));
     for (const TestVertex& v : vertices) {
         AppendFloat(bytes, v.x);
         AppendFloat(bytes, v.y);

@@ -23,13 +23,6 @@ Bytes Cut(Bytes bytes, size_t size) {
     return bytes;
 }
 
-Bytes MeshHeader(uint32_t vertexCount, uint32_t indexCount) {
-    Bytes bytes;
-    Append32(bytes, vertexCount);
-    Append32(bytes, indexCount);
-    return bytes;
-}
-
 const TestUniform Tint{"g_Tint", {1, 0, 0, 1}, 4};
 
 const MalformedFile MalformedFiles[] = {
@@ -37,7 +30,7 @@ const MalformedFile MalformedFiles[] = {
      "it holds 5 bytes, but a mesh file needs at least 8 for its vertex and index counts"},
     {"MeshIndicesCut", FileKind::Mesh, Cut(OneTriangleMeshBytes(), 60),
      "it holds 60 bytes, but a mesh file with vertex count 3 and index count 3 needs 68"},
-    {"MeshHugeCounts", FileKind::Mesh, MeshHeader(0x10000000, 0xC0000000),
+    {"MeshHugeCounts", FileKind::Mesh, MeshHeaderBytes(0x10000000, 0xC0000000),
      "it holds 8 bytes, but a mesh file with vertex count 268435456 and index count 3221225472 needs 17179869192"},
     {"MeshIndexOutOfRange", FileKind::Mesh, MeshBytes({{0, 0, 0, 0, 0, 0, 0}}, {0, 0, 1}),
      "its index number 2 (counting from 0) is 1, which is not below its vertex count of 1"},

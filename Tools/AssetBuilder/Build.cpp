@@ -9,6 +9,8 @@
 #include "TextLines.h"
 
 #include <algorithm>
+#include <cctype>
+#include <iterator>
 #include <filesystem>
 #include <sstream>
 #include <system_error>
@@ -102,15 +104,114 @@ const SourceKind SourceKinds[] = {
     {"Materials", ".material.txt", ".material", BuildMaterial},
 };
 
-bool HasSuffix(const std::string& text, const std::string& suffix) {
-    return text.size() > suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
 struct Source {
     std::string path;
     std::string outputName;
     const SourceKind* kind;
 };
+
+// Files that models bring along and that are read with them: OBJ's material libraries,
+// glTF's buffers, the builder's import settings.
+const char* const CompanionSuffixes[] = {".mtl", ".bin", ".import.txt"};
+
+bool HasSuffix(const std::string& text, const std::string& suffix) {
+    return text.size() > suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+std::string InLowerCase(std::string text) {
+    for (char& c : text) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return text;
+}
+
+// The kind of source that the file is, or would be with its suffix in lower case.
+const SourceKind* FindSourceKind(const std::string& directory, const std::string& fileName, bool anyCase) {
+    const std::string name = anyCase ? InLowerCase(fileName) : fileName;
+    for (const SourceKind& kind : SourceKinds) {
+        if (directory == kind.directory && HasSuffix(name, kind.sourceSuffix)) {
+            return &kind;
+        }
+    }
+    return nullptr;
+}
+
+bool IsCompanion(const std::string& fileName) {
+    for (const char* suffix : CompanionSuffixes) {
+        if (HasSuffix(fileName, suffix)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::vector<std::string> SourceDirectories() {
+    std::vector<std::string> directories;
+    for (const SourceKind& kind : SourceKinds) {
+        if (std::find(directories.begin(), directories.end(), kind.directory) == directories.end()) {
+            directories.push_back(kind.directory);
+        }
+    }
+    return directories;
+}
+
+std::string ListSuffixes(const std::string& directory) {
+    std::string list;
+    for (const SourceKind& kind : SourceKinds) {
+        list += directory == kind.directory ? std::string(list.empty() ? "" : ", ") + kind.sourceSuffix : "";
+    }
+    return list;
+}
+
+std::vector<fs::path> SortedFiles(const fs::path& directory) {
+    std::vector<fs::path> files;
+    std::error_code ignored;
+    for (const fs::directory_entry& entry : fs::directory_iterator(directory, ignored)) {
+        if (entry.is_regular_file(ignored)) {
+            files.push_back(entry.path());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// A file that the builder passes over would otherwise go unnoticed: a model saved as
+// Pyramid.GLB, or a .blend file, builds nothing.
+void WarnAboutFilesNotBuilt(const std::string& assetsDirectory, std::ostream& problems) {
+    for (const std::string& directory : SourceDirectories()) {
+        for (const fs::path& file : SortedFiles(fs::path(assetsDirectory) / directory)) {
+            const std::string fileName = file.filename().string();
+            if (FindSourceKind(directory, fileName, false) || (directory == "Meshes" && IsCompanion(fileName))) {
+                continue;
+            }
+            const SourceKind* kind = FindSourceKind(directory, fileName, true);
+            problems << file.generic_string() << ": warning: "
+                     << (kind ? "the builder reads " + std::string(kind->sourceSuffix) +
+                                    " in lower case only; rename the file to build it"
+                              : "not a kind of source that the builder reads (" + ListSuffixes(directory) +
+                                    "); nothing is built from it")
+                     << '\n';
+        }
+    }
+}
+
+// The game still loads a file that no source makes any more, as if it were up to date.
+void WarnAboutStaleOutputs(const std::vector<Source>& sources, const std::string& dataDirectory,
+                           std::ostream& problems) {
+    for (const fs::path& file : SortedFiles(dataDirectory)) {
+        const std::string fileName = file.filename().string();
+        const bool built = std::any_of(sources.begin(), sources.end(),
+                                       [&](const Source& source) { return source.outputName == fileName; });
+        const bool output = std::any_of(std::begin(SourceKinds), std::end(SourceKinds), [&](const SourceKind& kind) {
+            return HasSuffix(fileName, kind.outputSuffix);
+        });
+        if (output && !built) {
+            problems << file.generic_string()
+                     << ": warning: no source in the assets makes this file any more, but the game still loads it; "
+                        "remove it, or bring back its source\n";
+        }
+    }
+}
 
 std::vector<Source> FindSources(const std::string& assetsDirectory) {
     std::vector<Source> sources;
@@ -197,9 +298,11 @@ bool BuildAllAssets(const std::string& assetsDirectory, const std::string& dataD
         problems << assetsDirectory << ": no sources found in Meshes/, Effects/ or Materials/\n";
         return false;
     }
+    WarnAboutFilesNotBuilt(assetsDirectory, problems);
     if (FindDuplicateOutputs(sources, problems)) {
         return false;
     }
+    WarnAboutStaleOutputs(sources, dataDirectory, problems);
     std::error_code error;
     fs::create_directories(dataDirectory, error);
     if (error) {

@@ -13,8 +13,8 @@
 
 namespace {
 
-constexpr size_t ShownVertexCount = 4;
-constexpr size_t ShownTriangleCount = 4;
+constexpr uint32_t ShownVertexCount = 4;
+constexpr uint32_t ShownTriangleCount = 4;
 
 bool EndsWith(const std::string& text, const char* suffix) {
     const size_t length = std::strlen(suffix);
@@ -33,98 +33,107 @@ void TellUnusedBytes(size_t used, size_t size, std::ostream& out) {
     }
 }
 
-// Texts inside a well-formed image end with a NUL within it.
-std::string TextAt(const uint8_t* image, size_t offset) {
-    return std::string(reinterpret_cast<const char*>(image + offset));
-}
-
-MeshExtent FindImageExtent(const uint8_t* image, uint32_t vertexCount) {
+MeshExtent FindImageExtent(const MeshImageView& mesh) {
     MeshData positions;
-    positions.vertices.resize(vertexCount);
-    for (uint32_t i = 0; i < vertexCount; ++i) {
-        const uint8_t* position = image + MeshHeaderSize + MeshVertexRecordSize * i + MeshVertexPositionOffset;
-        positions.vertices[i].x = ReadLittleEndianFloat32(position);
-        positions.vertices[i].y = ReadLittleEndianFloat32(position + Float32Size);
-        positions.vertices[i].z = ReadLittleEndianFloat32(position + 2 * Float32Size);
+    positions.vertices.resize(mesh.vertexCount);
+    for (uint32_t i = 0; i < mesh.vertexCount; ++i) {
+        const MeshVertexRecord vertex = ReadMeshVertexRecord(mesh, i);
+        positions.vertices[i].x = vertex.position[0];
+        positions.vertices[i].y = vertex.position[1];
+        positions.vertices[i].z = vertex.position[2];
     }
     return FindExtent(positions);
 }
 
-void DescribeMesh(const uint8_t* image, size_t size, std::ostream& out) {
-    const uint32_t vertexCount = ReadLittleEndian32(image + MeshVertexCountOffset);
-    const uint32_t indexCount = ReadLittleEndian32(image + MeshIndexCountOffset);
-    out << "  " << vertexCount << " vertices, " << indexCount << " indices (" << indexCount / 3
+void DescribeMesh(const MeshImageView& mesh, size_t size, std::ostream& out) {
+    out << "  " << mesh.vertexCount << " vertices, " << mesh.indexCount << " indices (" << mesh.indexCount / 3
         << " triangles)\n";
-    out << "  " << DescribeExtent(FindImageExtent(image, vertexCount)) << '\n';
-    for (size_t i = 0; i < std::min<size_t>(vertexCount, ShownVertexCount); ++i) {
-        const uint8_t* record = image + MeshHeaderSize + MeshVertexRecordSize * i;
-        const uint8_t* position = record + MeshVertexPositionOffset;
-        const uint8_t* colour = record + MeshVertexColourOffset;
-        out << "  vertex " << i << ": position (" << FormatFloat(ReadLittleEndianFloat32(position)) << ", "
-            << FormatFloat(ReadLittleEndianFloat32(position + Float32Size)) << ", "
-            << FormatFloat(ReadLittleEndianFloat32(position + 2 * Float32Size)) << ") colour (" << unsigned(colour[0])
-            << ", " << unsigned(colour[1]) << ", " << unsigned(colour[2]) << ", " << unsigned(colour[3]) << ")\n";
+    out << "  " << DescribeExtent(FindImageExtent(mesh)) << '\n';
+    for (uint32_t i = 0; i < std::min<uint32_t>(mesh.vertexCount, ShownVertexCount); ++i) {
+        const MeshVertexRecord vertex = ReadMeshVertexRecord(mesh, i);
+        out << "  vertex " << i << ": position (" << FormatFloat(vertex.position[0]) << ", "
+            << FormatFloat(vertex.position[1]) << ", " << FormatFloat(vertex.position[2]) << ") colour ("
+            << unsigned(vertex.colour[0]) << ", " << unsigned(vertex.colour[1]) << ", " << unsigned(vertex.colour[2])
+            << ", " << unsigned(vertex.colour[3]) << ")\n";
     }
-    if (vertexCount > ShownVertexCount) {
-        out << "  ... " << (vertexCount - ShownVertexCount) << " more vertices\n";
+    if (mesh.vertexCount > ShownVertexCount) {
+        out << "  ... " << (mesh.vertexCount - ShownVertexCount) << " more vertices\n";
     }
-    const uint8_t* indices = image + MeshIndicesOffset(vertexCount);
-    const size_t shownIndexCount = std::min<size_t>(indexCount, 3 * ShownTriangleCount);
+    const uint32_t shownIndexCount = std::min<uint32_t>(mesh.indexCount, 3 * ShownTriangleCount);
     out << "  indices:";
-    for (size_t i = 0; i < shownIndexCount; ++i) {
-        out << (i % 3 == 0 && i > 0 ? " |" : "") << ' ' << ReadLittleEndian32(indices + MeshIndexSize * i);
+    for (uint32_t i = 0; i < shownIndexCount; ++i) {
+        out << (i % 3 == 0 && i > 0 ? " |" : "") << ' ' << ReadMeshIndex(mesh, i);
     }
-    if (indexCount > shownIndexCount) {
-        out << " ... " << (indexCount - shownIndexCount) << " more";
+    if (mesh.indexCount > shownIndexCount) {
+        out << " ... " << (mesh.indexCount - shownIndexCount) << " more";
     }
     out << '\n';
-    TellUnusedBytes(MeshImageSize(vertexCount, indexCount), size, out);
+    TellUnusedBytes(mesh.usedSize, size, out);
 }
 
-void DescribeEffect(const uint8_t* image, size_t size, std::ostream& out) {
-    const std::string vertexShaderPath = TextAt(image, 0);
-    const size_t fragmentShaderOffset = vertexShaderPath.size() + 1;
-    const std::string fragmentShaderPath = TextAt(image, fragmentShaderOffset);
-    const size_t flagsOffset = fragmentShaderOffset + fragmentShaderPath.size() + 1;
-    const uint8_t flags = image[flagsOffset];
-    out << "  vertex shader: " << vertexShaderPath << '\n'
-        << "  fragment shader: " << fragmentShaderPath << '\n'
+void DescribeEffect(const EffectImageView& effect, size_t size, std::ostream& out) {
+    const RenderStateFlags flags = effect.renderStates;
+    out << "  vertex shader: " << effect.vertexShaderPath << '\n'
+        << "  fragment shader: " << effect.fragmentShaderPath << '\n'
         << "  render states: " << FormatHexByte(flags) << ' ' << NameRenderStates(flags);
-    if (flags & 0xF0) {
-        out << " (bits 4 to 7 are set and ignored)";
+    if (flags & IgnoredRenderStateBits) {
+        out << " (bits " << RenderStateCount << " to 7 are set and ignored)";
     }
     out << '\n';
-    TellUnusedBytes(flagsOffset + 1, size, out);
+    TellUnusedBytes(effect.usedSize, size, out);
 }
 
-std::string DescribeUniformValues(const uint8_t* record) {
-    const uint8_t valueCount = record[MaterialUniformValueCountOffset];
-    static const char* const typeNames[MaterialUniformMaxValueCount] = {"float", "vec2", "vec3", "vec4"};
-    if (valueCount < 1 || valueCount > MaterialUniformMaxValueCount) {
-        return "value count " + std::to_string(valueCount) + ", never set";
+std::string DescribeUniformValues(const MaterialUniformValues& uniform) {
+    const MaterialUniformType* type = FindMaterialUniformType(uniform.valueCount);
+    if (!type) {
+        return "value count " + std::to_string(uniform.valueCount) + ", never set";
     }
-    std::string text = std::string(typeNames[valueCount - 1]) + " (";
-    for (uint8_t i = 0; i < valueCount; ++i) {
-        text += (i > 0 ? ", " : "") +
-                FormatFloat(ReadLittleEndianFloat32(record + MaterialUniformValuesOffset + Float32Size * i));
+    std::string text = std::string(type->name) + " (";
+    for (unsigned i = 0; i < type->valueCount; ++i) {
+        text += (i > 0 ? ", " : "") + FormatFloat(uniform.values[i]);
     }
     return text + ")";
 }
 
-void DescribeMaterial(const uint8_t* image, size_t size, std::ostream& out) {
-    const std::string effectPath = TextAt(image, 0);
-    const size_t countOffset = effectPath.size() + 1;
-    const unsigned uniformCount = image[countOffset];
-    out << "  effect: " << effectPath << '\n'
-        << "  uniforms: " << uniformCount << '\n';
-    const uint8_t* records = image + countOffset + 1;
-    size_t nameOffset = countOffset + 1 + MaterialUniformRecordSize * uniformCount;
-    for (unsigned i = 0; i < uniformCount; ++i) {
-        const std::string name = TextAt(image, nameOffset);
-        nameOffset += name.size() + 1;
-        out << "  " << name << ": " << DescribeUniformValues(records + MaterialUniformRecordSize * i) << '\n';
+void DescribeMaterial(const MaterialImageView& material, size_t size, std::ostream& out) {
+    out << "  effect: " << material.effectPath << '\n'
+        << "  uniforms: " << material.uniformCount << '\n';
+    const char* name = material.firstUniformName;
+    for (unsigned i = 0; i < material.uniformCount; ++i, name = TextAfter(name)) {
+        out << "  " << name << ": " << DescribeUniformValues(ReadMaterialUniformRecord(material, i)) << '\n';
     }
-    TellUnusedBytes(nameOffset, size, out);
+    TellUnusedBytes(material.usedSize, size, out);
+}
+
+// The view of the one kind of image that is inspected.
+struct ImageViews {
+    MeshImageView mesh;
+    EffectImageView effect;
+    MaterialImageView material;
+};
+
+std::string ViewImage(DataFileKind kind, const uint8_t* image, size_t size, ImageViews& views) {
+    switch (kind) {
+    case DataFileKind::Mesh:
+        return ViewMeshImage(image, size, views.mesh);
+    case DataFileKind::Effect:
+        return ViewEffectImage(image, size, views.effect);
+    case DataFileKind::Material:
+        return ViewMaterialImage(image, size, views.material);
+    case DataFileKind::Unknown:
+        break;
+    }
+    return std::string();
+}
+
+void DescribeImage(DataFileKind kind, const ImageViews& views, size_t size, std::ostream& out) {
+    if (kind == DataFileKind::Mesh) {
+        DescribeMesh(views.mesh, size, out);
+    } else if (kind == DataFileKind::Effect) {
+        DescribeEffect(views.effect, size, out);
+    } else {
+        DescribeMaterial(views.material, size, out);
+    }
 }
 
 }  // namespace
@@ -144,34 +153,19 @@ DataFileKind FindDataFileKind(const std::string& path) {
 
 bool InspectImage(DataFileKind kind, const std::string& path, const uint8_t* image, size_t size, std::ostream& out,
                   std::ostream& problems) {
-    std::string problem;
-    switch (kind) {
-    case DataFileKind::Mesh:
-        problem = FindMeshImageProblem(image, size);
-        break;
-    case DataFileKind::Effect:
-        problem = FindEffectImageProblem(image, size);
-        break;
-    case DataFileKind::Material:
-        problem = FindMaterialImageProblem(image, size);
-        break;
-    case DataFileKind::Unknown:
+    if (kind == DataFileKind::Unknown) {
         problems << path << ": not a mesh (.msh), effect (.effect) or material (.material) file\n";
         return false;
     }
+    ImageViews views;
+    const std::string problem = ViewImage(kind, image, size, views);
     if (!problem.empty()) {
         problems << DescribeMalformedFile(path.c_str(), problem) << '\n';
         return false;
     }
     static const char* const kindNames[] = {"mesh", "effect", "material"};
     out << path << ": " << kindNames[static_cast<int>(kind)] << " file, " << size << " bytes\n";
-    if (kind == DataFileKind::Mesh) {
-        DescribeMesh(image, size, out);
-    } else if (kind == DataFileKind::Effect) {
-        DescribeEffect(image, size, out);
-    } else {
-        DescribeMaterial(image, size, out);
-    }
+    DescribeImage(kind, views, size, out);
     return true;
 }
 

@@ -27,11 +27,13 @@ int ShowUsage() {
 bool CheckShaders(DataFileKind kind, const std::string& path, const ByteBlock& image, std::string& error) {
     GameFiles files;
     files.directory = GameDirectoryAbove(std::filesystem::absolute(path).parent_path().string());
+    EffectSource effect;
+    MaterialSource material;
     if (kind == DataFileKind::Effect) {
-        return CheckEffectShaders(DecodeEffectImage(image.data()), files, path, error);
+        return DecodeEffectImage(path, image, effect, error) && CheckEffectShaders(effect, files, path, error);
     }
-    return kind != DataFileKind::Material ||
-           CheckMaterialUniforms(DecodeMaterialImage(image.data()), files, path, error);
+    return kind != DataFileKind::Material || (DecodeMaterialImage(path, image, material, error) &&
+                                              CheckMaterialUniforms(material, files, path, error));
 }
 
 int Inspect(const std::string& path) {

@@ -3,8 +3,6 @@
 #include "ShaderCheck.h"
 #include "TextLines.h"
 
-#include "Graphics/DataFormats.h"
-
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -33,16 +31,7 @@ bool ReadBuiltEffect(const std::string& sourcePath, EffectSource& effect, std::s
 
 bool ReadEffectFile(const std::string& path, EffectSource& effect, std::string& error) {
     ByteBlock image;
-    if (!ReadBinaryFile(path, image, error)) {
-        return false;
-    }
-    const std::string problem = FindEffectImageProblem(image.data(), image.size());
-    if (!problem.empty()) {
-        error = DescribeMalformedFile(path.c_str(), problem);
-        return false;
-    }
-    effect = DecodeEffectImage(image.data());
-    return true;
+    return ReadBinaryFile(path, image, error) && DecodeEffectImage(path, image, effect, error);
 }
 
 bool FindMaterialEffect(const MaterialSource& material, const GameFiles& files, EffectSource& effect,

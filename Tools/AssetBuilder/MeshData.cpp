@@ -1,21 +1,21 @@
 #include "MeshData.h"
 
+#include "Graphics/DataFormats.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 ByteBlock EncodeMesh(const MeshData& mesh) {
     ByteWriter writer;
-    writer.WriteUnsigned32(static_cast<uint32_t>(mesh.vertices.size()));
-    writer.WriteUnsigned32(static_cast<uint32_t>(mesh.indices.size()));
+    uint8_t header[MeshHeaderSize];
+    WriteMeshHeader(static_cast<uint32_t>(mesh.vertices.size()), static_cast<uint32_t>(mesh.indices.size()), header);
+    writer.WriteBytes(header, sizeof header);
     for (const MeshVertex& vertex : mesh.vertices) {
-        writer.WriteFloat32(vertex.x);
-        writer.WriteFloat32(vertex.y);
-        writer.WriteFloat32(vertex.z);
-        writer.WriteUnsigned8(vertex.red);
-        writer.WriteUnsigned8(vertex.green);
-        writer.WriteUnsigned8(vertex.blue);
-        writer.WriteUnsigned8(vertex.alpha);
+        uint8_t record[MeshVertexRecordSize];
+        WriteMeshVertexRecord({{vertex.x, vertex.y, vertex.z}, {vertex.red, vertex.green, vertex.blue, vertex.alpha}},
+                              record);
+        writer.WriteBytes(record, sizeof record);
     }
     for (uint32_t index : mesh.indices) {
         writer.WriteUnsigned32(index);

@@ -22,7 +22,7 @@ struct MeshData {
     std::vector<uint32_t> indices;  // three per triangle, counter-clockwise seen from the front
 };
 
-// The mesh file: vertex count, index count, 16-byte vertex records, 32-bit indices.
+// The mesh file, laid out as Graphics/DataFormats.h says.
 ByteBlock EncodeMesh(const MeshData& mesh);
 
 // A colour component from 0.0 to 1.0 as the byte that the GPU normalises back: for values

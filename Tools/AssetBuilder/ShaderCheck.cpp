@@ -2,6 +2,8 @@
 
 #include "TextLines.h"
 
+#include "Graphics/DataFormats.h"
+
 #include <glslang/Public/ResourceLimits.h>
 #include <glslang/Public/ShaderLang.h>
 
@@ -12,33 +14,29 @@ namespace {
 
 constexpr int GlFloatMat4 = 0x8B5C;
 
+// The names of the GL types that a material cannot set; those it can are in
+// MaterialUniformTypes.
 struct GlTypeName {
     int glType;
     const char* name;
-    unsigned floatCount;  // the values a material gives it; 0 for types a material cannot set
 };
 
-const GlTypeName GlTypeNames[] = {
-    {0x1406, "float", 1}, {0x8B50, "vec2", 2},  {0x8B51, "vec3", 3},   {0x8B52, "vec4", 4},
-    {0x8B5A, "mat2", 0},  {0x8B5B, "mat3", 0},  {GlFloatMat4, "mat4", 0}, {0x1404, "int", 0},
-    {0x8B53, "ivec2", 0}, {0x8B54, "ivec3", 0}, {0x8B55, "ivec4", 0},  {0x1405, "unsigned int", 0},
-    {0x8B56, "bool", 0},  {0x8B5E, "sampler2D", 0},
+const GlTypeName OtherGlTypeNames[] = {
+    {0x8B5A, "mat2"},  {0x8B5B, "mat3"},  {GlFloatMat4, "mat4"},  {0x1404, "int"},
+    {0x8B53, "ivec2"}, {0x8B54, "ivec3"}, {0x8B55, "ivec4"},      {0x1405, "unsigned int"},
+    {0x8B56, "bool"},  {0x8B5E, "sampler2D"},
 };
-
-const char* const TransformNames[] = {"g_Local_To_World", "g_World_To_View", "g_View_To_Screen"};
-
-const GlTypeName* FindGlType(int glType) {
-    for (const GlTypeName& type : GlTypeNames) {
-        if (type.glType == glType) {
-            return &type;
-        }
-    }
-    return nullptr;
-}
 
 std::string NameGlType(int glType) {
-    const GlTypeName* type = FindGlType(glType);
-    return type ? type->name : "a type of GL number " + std::to_string(glType);
+    if (const MaterialUniformType* type = FindMaterialUniformTypeOfGlType(glType)) {
+        return type->name;
+    }
+    for (const GlTypeName& type : OtherGlTypeNames) {
+        if (type.glType == glType) {
+            return type.name;
+        }
+    }
+    return "a type of GL number " + std::to_string(glType);
 }
 
 const ShaderUniform* FindUniform(const std::vector<ShaderUniform>& uniforms, const std::string& name) {
@@ -126,7 +124,7 @@ bool LinkShaderFiles(const std::string& vertexShaderPath, const std::string& fra
 }
 
 std::string FindTransformProblem(const std::vector<ShaderUniform>& activeUniforms) {
-    for (const char* name : TransformNames) {
+    for (const char* name : TransformUniformNames) {
         const ShaderUniform* uniform = FindUniform(activeUniforms, name);
         if (!uniform) {
             return std::string("the shaders have no active uniform ") + name +
@@ -146,14 +144,14 @@ std::string FindMaterialUniformProblem(const std::vector<ShaderUniform>& activeU
     if (!uniform) {
         return "the shaders have no active uniform " + name + " (misspelt, or never used by them)";
     }
-    const GlTypeName* type = FindGlType(uniform->glType);
-    if (!type || type->floatCount == 0) {
-        return name + " is declared " + NameGlType(uniform->glType) +
-               " in the shaders; a material sets only float, vec2, vec3 and vec4";
+    const MaterialUniformType* type = FindMaterialUniformTypeOfGlType(uniform->glType);
+    if (!type) {
+        return name + " is declared " + NameGlType(uniform->glType) + " in the shaders; a material sets only " +
+               ListMaterialUniformTypeNames();
     }
-    if (type->floatCount != valueCount) {
-        return name + " is declared " + type->name + " in the shaders, which takes " + std::to_string(type->floatCount) +
-               (type->floatCount == 1 ? " value" : " values") + ", but the material gives " +
+    if (type->valueCount != valueCount) {
+        return name + " is declared " + type->name + " in the shaders, which takes " + std::to_string(type->valueCount) +
+               (type->valueCount == 1 ? " value" : " values") + ", but the material gives " +
                std::to_string(valueCount);
     }
     return "";

@@ -20,7 +20,7 @@ bool LinkShaderFiles(const std::string& vertexShaderPath, const std::string& fra
 // else what is wrong.
 std::string FindTransformProblem(const std::vector<ShaderUniform>& activeUniforms);
 
-// A material's uniform of `valueCount` floats: "" when an active float, vec2, vec3 or vec4 of
-// that name and size takes it, else what is wrong.
+// A material's uniform of `valueCount` floats: "" when an active uniform of that name, of the
+// MaterialUniformType of that value count, takes it, else what is wrong.
 std::string FindMaterialUniformProblem(const std::vector<ShaderUniform>& activeUniforms, const std::string& name,
                                        unsigned valueCount);

@@ -2,11 +2,12 @@
 
 #include "TextLines.h"
 
-#include "Graphics/DataFormats.h"
+#include <algorithm>
+#include <iterator>
 
 namespace {
 
-bool FindRenderState(const std::string& name, uint8_t& mask) {
+bool FindRenderState(const std::string& name, RenderStateFlags& mask) {
     for (const RenderStateName& state : RenderStateNames) {
         if (name == state.name) {
             mask = state.mask;
@@ -39,7 +40,7 @@ bool TakeSinglePath(const TextLine& line, const std::string& path, std::string& 
     return true;
 }
 
-bool TakeRenderStates(const TextLine& line, const std::string& path, bool& seen, uint8_t& states,
+bool TakeRenderStates(const TextLine& line, const std::string& path, bool& seen, RenderStateFlags& states,
                       std::string& error) {
     if (seen) {
         error = DescribeLineProblem(path, line.number, "'states' is given a second time");
@@ -47,7 +48,7 @@ bool TakeRenderStates(const TextLine& line, const std::string& path, bool& seen,
     }
     seen = true;
     for (size_t i = 1; i < line.words.size(); ++i) {
-        uint8_t mask = 0;
+        RenderStateFlags mask = 0;
         if (!FindRenderState(line.words[i], mask)) {
             error = DescribeLineProblem(path, line.number,
                                         "unknown render state '" + line.words[i] + "' (known: " +
@@ -58,7 +59,7 @@ bool TakeRenderStates(const TextLine& line, const std::string& path, bool& seen,
             error = DescribeLineProblem(path, line.number, "render state '" + line.words[i] + "' is named twice");
             return false;
         }
-        states = static_cast<uint8_t>(states | mask);
+        states = static_cast<RenderStateFlags>(states | mask);
     }
     return true;
 }
@@ -157,14 +158,12 @@ ByteBlock EncodeMaterial(const MaterialSource& material) {
     writer.WriteText(material.effectPath);
     writer.WriteUnsigned8(static_cast<uint8_t>(material.uniforms.size()));
     for (const MaterialUniformSource& uniform : material.uniforms) {
-        for (float value : uniform.values) {
-            writer.WriteFloat32(value);
-        }
-        writer.WriteSigned32(-1);  // the location: the game looks it up by name
-        writer.WriteUnsigned8(0);
-        writer.WriteUnsigned8(uniform.valueCount);
-        writer.WriteUnsigned8(0);
-        writer.WriteUnsigned8(0);
+        MaterialUniformValues values;
+        std::copy(std::begin(uniform.values), std::end(uniform.values), values.values);
+        values.valueCount = uniform.valueCount;
+        uint8_t record[MaterialUniformRecordSize];
+        WriteMaterialUniformRecord(values, record);
+        writer.WriteBytes(record, sizeof record);
     }
     for (const MaterialUniformSource& uniform : material.uniforms) {
         writer.WriteText(uniform.name);
@@ -172,36 +171,43 @@ ByteBlock EncodeMaterial(const MaterialSource& material) {
     return writer.GetBytes();
 }
 
-EffectSource DecodeEffectImage(const uint8_t* image) {
-    EffectSource effect;
-    const char* text = reinterpret_cast<const char*>(image);
-    effect.vertexShaderPath = text;
-    text += effect.vertexShaderPath.size() + 1;
-    effect.fragmentShaderPath = text;
-    effect.renderStates = static_cast<uint8_t>(text[effect.fragmentShaderPath.size() + 1]);
-    return effect;
+bool DecodeEffectImage(const std::string& path, const ByteBlock& image, EffectSource& effect, std::string& error) {
+    EffectImageView view;
+    const std::string problem = ViewEffectImage(image.data(), image.size(), view);
+    if (!problem.empty()) {
+        error = DescribeMalformedFile(path.c_str(), problem);
+        return false;
+    }
+    effect = EffectSource();
+    effect.vertexShaderPath = view.vertexShaderPath;
+    effect.fragmentShaderPath = view.fragmentShaderPath;
+    effect.renderStates = view.renderStates;
+    return true;
 }
 
-MaterialSource DecodeMaterialImage(const uint8_t* image) {
-    MaterialSource material;
-    material.effectPath = reinterpret_cast<const char*>(image);
-    const uint8_t* count = image + material.effectPath.size() + 1;
-    const uint8_t* record = count + 1;
-    const char* name = reinterpret_cast<const char*>(record + MaterialUniformRecordSize * *count);
-    for (unsigned i = 0; i < *count; ++i, record += MaterialUniformRecordSize) {
+bool DecodeMaterialImage(const std::string& path, const ByteBlock& image, MaterialSource& material,
+                         std::string& error) {
+    MaterialImageView view;
+    const std::string problem = ViewMaterialImage(image.data(), image.size(), view);
+    if (!problem.empty()) {
+        error = DescribeMalformedFile(path.c_str(), problem);
+        return false;
+    }
+    material = MaterialSource();
+    material.effectPath = view.effectPath;
+    const char* name = view.firstUniformName;
+    for (unsigned i = 0; i < view.uniformCount; ++i, name = TextAfter(name)) {
+        const MaterialUniformValues values = ReadMaterialUniformRecord(view, i);
         MaterialUniformSource uniform;
-        for (size_t value = 0; value < MaterialUniformMaxValueCount; ++value) {
-            uniform.values[value] = ReadLittleEndianFloat32(record + MaterialUniformValuesOffset + Float32Size * value);
-        }
-        uniform.valueCount = record[MaterialUniformValueCountOffset];
+        std::copy(std::begin(values.values), std::end(values.values), uniform.values);
+        uniform.valueCount = values.valueCount;
         uniform.name = name;
-        name += uniform.name.size() + 1;
         material.uniforms.push_back(uniform);
     }
-    return material;
+    return true;
 }
 
-std::string NameRenderStates(uint8_t renderStates) {
+std::string NameRenderStates(RenderStateFlags renderStates) {
     std::string names;
     for (const RenderStateName& state : RenderStateNames) {
         if (renderStates & state.mask) {

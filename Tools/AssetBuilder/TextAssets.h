@@ -3,45 +3,34 @@
 // Effect source (Assets/Effects/NAME.effect.txt, written to data/NAME.effect):
 //     vertex data/Shaders/Vertex.glsl
 //     fragment data/Shaders/Fragment.glsl
-//     states DepthTesting DepthWriting FaceCulling
+//     states DepthTesting DepthWriting FaceCulling   (RenderStateNames)
 // Material source (Assets/Materials/NAME.material.txt, written to data/NAME.material):
 //     effect data/Opaque.effect
-//     uniform g_Color 1 0 0 1       (one to four values: float, vec2, vec3 or vec4)
+//     uniform g_Color 1 0 0 1       (one to four values: MaterialUniformTypes)
 // Paths are written into the files as they stand, so they resolve against the game's
 // working directory. Words are separated by blanks; '#' starts a comment.
 #pragma once
 
 #include "ByteWriter.h"
 
+#include "Graphics/DataFormats.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-struct RenderStateName {
-    const char* name;
-    uint8_t mask;
-};
-
-// The render-state bits of the effect file, in bit order.
-constexpr RenderStateName RenderStateNames[] = {
-    {"AlphaBlending", 0x01},
-    {"DepthTesting", 0x02},
-    {"DepthWriting", 0x04},
-    {"FaceCulling", 0x08},
-};
-
 struct EffectSource {
     std::string vertexShaderPath;
     std::string fragmentShaderPath;
-    uint8_t renderStates = 0;
+    RenderStateFlags renderStates = 0;
     int vertexLine = 0;  // where the shaders are named, for problems found in them
     int fragmentLine = 0;
 };
 
 struct MaterialUniformSource {
     std::string name;
-    float values[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    float values[MaterialUniformMaxValueCount] = {0.0f, 0.0f, 0.0f, 0.0f};
     uint8_t valueCount = 0;
     int line = 0;
 };
@@ -60,9 +49,11 @@ bool ParseMaterialSource(const std::string& text, const std::string& path, Mater
 ByteBlock EncodeEffect(const EffectSource& effect);
 ByteBlock EncodeMaterial(const MaterialSource& material);
 
-// Back from images that passed the game's checks; the lines are 0.
-EffectSource DecodeEffectImage(const uint8_t* image);
-MaterialSource DecodeMaterialImage(const uint8_t* image);
+// Back from binary images, walked as the game walks them: false for a malformed image, with
+// the game's report of it (naming `path`) in `error`. The lines are 0.
+bool DecodeEffectImage(const std::string& path, const ByteBlock& image, EffectSource& effect, std::string& error);
+bool DecodeMaterialImage(const std::string& path, const ByteBlock& image, MaterialSource& material,
+                         std::string& error);
 
 // "DepthTesting DepthWriting", or "none".
-std::string NameRenderStates(uint8_t renderStates);
+std::string NameRenderStates(RenderStateFlags renderStates);
