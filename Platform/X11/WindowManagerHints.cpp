@@ -77,9 +77,12 @@ void SetSizeHints(Display* display, const WindowRecord& record) {
     if (hints == nullptr) {
         return;
     }
-    // The program placed the window itself; static gravity says the position is the client
-    // area's, so that the window manager builds the frame around it where it is.
-    hints->flags = USPosition | PPosition | PSize | PWinGravity;
+    // The program placed and sized the window itself; static gravity says the position is the
+    // client area's, so that the window manager builds the frame around it where it is. A
+    // position and size the user chose are ones a window manager keeps as they are, where it
+    // would fit a program's own into the screen: a fixed-size window larger than the screen
+    // keeps its client area, as on Windows, and runs past the screen's edges.
+    hints->flags = USPosition | USSize | PPosition | PSize | PWinGravity;
     hints->win_gravity = StaticGravity;
     hints->width = record.clientWidth;
     hints->height = record.clientHeight;
