@@ -40,12 +40,15 @@ inline void WriteLittleEndianFloat32(float value, uint8_t* bytes) {
     WriteLittleEndian32(bits, bytes);
 }
 
+// Each format has one walk, View...Image: it gives an empty text for a well-formed image,
+// whose parts then fill `view`, or says what is wrong with it, with `view` left as it was.
+// Nothing beyond `size` bytes is read.
+
 // Texts in the files are closed by a NUL; the next one starts right after it.
 inline const char* TextAfter(const char* text) {
     return text + std::strlen(text) + 1;
 }
 
-// ---------------------------------------------------------------------------------------
 // Mesh file: the vertex count and the index count, then the vertex records, then the indices.
 constexpr size_t MeshVertexCountOffset = 0;
 constexpr size_t MeshIndexCountOffset = 4;
@@ -55,6 +58,13 @@ constexpr size_t MeshHeaderSize = 8;
 constexpr size_t MeshVertexRecordSize = 16;
 constexpr size_t MeshVertexPositionOffset = 0;
 constexpr size_t MeshVertexColourOffset = 12;
+// No coordinate of a position lies beyond this bound, and none is NaN or infinite: the
+// transforms must stay finite, and no scene of the game is nearly this large.
+constexpr float MeshMaxCoordinate = 1.0e6f;
+// False for NaN too.
+constexpr bool IsMeshCoordinateValid(float coordinate) {
+    return coordinate >= -MeshMaxCoordinate && coordinate <= MeshMaxCoordinate;
+}
 // Each index is an unsigned 32-bit number of a vertex record, counting from 0.
 constexpr size_t MeshIndexSize = 4;
 
@@ -75,6 +85,7 @@ struct MeshImageView {
     const uint8_t* indices = nullptr;        // indexCount indices of MeshIndexSize bytes
     size_t usedSize = 0;                     // the bytes after these are never read
 };
+std::string ViewMeshImage(const uint8_t* image, size_t size, MeshImageView& view);
 
 struct MeshVertexRecord {
     float position[3];  // x, y, z
@@ -86,7 +97,6 @@ uint32_t ReadMeshIndex(const MeshImageView& mesh, uint32_t index);
 void WriteMeshHeader(uint32_t vertexCount, uint32_t indexCount, uint8_t* header);
 void WriteMeshVertexRecord(const MeshVertexRecord& vertex, uint8_t* record);
 
-// ---------------------------------------------------------------------------------------
 // Effect file: the vertex shader path and the fragment shader path, each closed by a NUL,
 // then one byte of render-state flags. No field has a fixed offset.
 using RenderStateFlags = uint8_t;
@@ -136,8 +146,8 @@ struct EffectImageView {
     RenderStateFlags renderStates = 0;
     size_t usedSize = 0;  // the bytes after these are never read
 };
+std::string ViewEffectImage(const uint8_t* image, size_t size, EffectImageView& view);
 
-// ---------------------------------------------------------------------------------------
 // Material file: the effect file path closed by a NUL, one byte of uniform count, that many
 // uniform records, then as many names, each closed by a NUL; nothing is aligned.
 constexpr unsigned MaterialMaxUniformCount = 255;
@@ -162,10 +172,10 @@ constexpr size_t MaterialUniformNamesOffset(size_t effectPathLength, unsigned un
 // for it and the entry point that sends it. The value counts run 1, 2, 3 ... in list order,
 // so that the game finds the sender of a value count without a search; any other value
 // count is never set.
-#define MATERIAL_UNIFORM_TYPES(X)         \
-    X(1, "float", 0x1406, glUniform1fv)   \
-    X(2, "vec2", 0x8B50, glUniform2fv)    \
-    X(3, "vec3", 0x8B51, glUniform3fv)    \
+#define MATERIAL_UNIFORM_TYPES(X)       \
+    X(1, "float", 0x1406, glUniform1fv) \
+    X(2, "vec2", 0x8B50, glUniform2fv)  \
+    X(3, "vec3", 0x8B51, glUniform3fv)  \
     X(4, "vec4", 0x8B52, glUniform4fv)
 
 struct MaterialUniformType {
@@ -196,8 +206,7 @@ static_assert(UniformTypesCountFromOneAndFitTheRecord(),
 // None for a value count that stands for no type (such a uniform is never set), or for a
 // GL type that a material cannot set. The first is inline: the game asks it every frame.
 constexpr const MaterialUniformType* FindMaterialUniformType(unsigned valueCount) {
-    return valueCount >= 1 && valueCount <= MaterialUniformTypeCount ? &MaterialUniformTypes[valueCount - 1]
-                                                                      : nullptr;
+    return valueCount >= 1 && valueCount <= MaterialUniformTypeCount ? &MaterialUniformTypes[valueCount - 1] : nullptr;
 }
 const MaterialUniformType* FindMaterialUniformTypeOfGlType(int glType);
 // "float, vec2, vec3 and vec4".
@@ -211,6 +220,7 @@ struct MaterialImageView {
     const char* firstUniformName = nullptr;   // the others follow, each after the NUL of the one before
     size_t usedSize = 0;                      // the bytes after these are never read
 };
+std::string ViewMaterialImage(const uint8_t* image, size_t size, MaterialImageView& view);
 
 // What a uniform record says; the location and the reserved bytes are never read.
 struct MaterialUniformValues {
@@ -222,22 +232,13 @@ MaterialUniformValues ReadMaterialUniformRecord(const MaterialImageView& materia
 // The stored location is -1 and the reserved bytes 0.
 void WriteMaterialUniformRecord(const MaterialUniformValues& uniform, uint8_t* record);
 
-// ---------------------------------------------------------------------------------------
 // The matrices that the game sets for every draw, each a mat4 of the effect's program,
 // looked up in this order.
 constexpr const char* LocalToWorldUniformName = "g_Local_To_World";
 constexpr const char* WorldToViewUniformName = "g_World_To_View";
 constexpr const char* ViewToScreenUniformName = "g_View_To_Screen";
 inline constexpr const char* TransformUniformNames[] = {LocalToWorldUniformName, WorldToViewUniformName,
-                                                 ViewToScreenUniformName};
-
-// ---------------------------------------------------------------------------------------
-// The one walk of each format: an empty text for a well-formed image, whose parts then fill
-// `view`, or what is wrong with it, with `view` left as it was. Nothing beyond `size` bytes
-// is read.
-std::string ViewMeshImage(const uint8_t* image, size_t size, MeshImageView& view);
-std::string ViewEffectImage(const uint8_t* image, size_t size, EffectImageView& view);
-std::string ViewMaterialImage(const uint8_t* image, size_t size, MaterialImageView& view);
+                                                        ViewToScreenUniformName};
 
 // The report that a reader makes for a malformed file: names the file and the problem.
 std::string DescribeMalformedFile(const char* path, const std::string& problem);

@@ -96,7 +96,13 @@ bool ReadOpenedShaderFile(HANDLE file, const char* path, std::unique_ptr<char[]>
         SetReadWindowsError(errorText, "Windows failed to read the contents of shader: ");
         return false;
     }
-    buffer[size - 1] = '\0';
+    // A file that shrank since its size was taken leaves the rest of the block unwritten: the
+    // text ends where the read ended, and the short read fails as it does for data files.
+    buffer[std::min<DWORD>(bytesRead, size - 1)] = '\0';
+    if (bytesRead < size - 1) {
+        SetReadError(errorText, "Error reading file");
+        return false;
+    }
     return true;
 }
 
@@ -119,8 +125,9 @@ bool FetchInfoLog(GLint length, FetchLog fetch, const char* failurePrefix, std::
     return true;
 }
 
-// Steps 3 to 9 of a shader step: create, source, compile, log, status, attach. The shader
-// id is left for the caller to delete. False after a reported failure.
+// What LoadAndAttachShader does once the compiler is known and the source read: create,
+// source, compile, log, status, attach. The shader id is left for the caller to delete. False
+// after a reported failure.
 bool CompileAndAttachShader(const ShaderStepMessages& messages, const char* source, GLuint programId,
                             GLuint& shaderId) {
     shaderId = glCreateShader(messages.type);
@@ -223,9 +230,15 @@ bool LoadAndAttachShader(ShaderKind kind, const char* path, GLuint programId) {
     glGetBooleanv(GL_SHADER_COMPILER, &compilerAvailable);
     // A desktop context before OpenGL 4.1 without ARB_ES2_compatibility does not know the
     // query: it refuses it as an invalid enumerant and always has a compiler. The error is
-    // taken here, or the next check would report it as its own.
-    if (glGetError() == GL_INVALID_ENUM) {
+    // taken here, or the next check would report it as its own; any other error is the
+    // query's own failure, and its answer cannot be trusted.
+    const GLenum queryError = glGetError();
+    if (queryError == GL_INVALID_ENUM) {
         compilerAvailable = GL_TRUE;
+    } else if (queryError != GL_NO_ERROR) {
+        ReportError("OpenGL failed to find out if shaders can be compiled at run-time: " +
+                    GetOpenGlErrorText(queryError));
+        return false;
     }
     if (compilerAvailable == GL_FALSE) {
         ReportError("Compiling shaders at run-time isn't supported on this implementation (this should never happen)");

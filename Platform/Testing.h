@@ -30,6 +30,8 @@ void Reset();
 // fopen_s opens for reading counts the read that reaches its end as the call of "fread", and
 // when the request comes due it delivers one byte less than the file holds (seeking and the
 // size still show the whole file). An empty file cannot come up short.
+// "ShortReadFile" does the same to ReadFile: the ReadFile that reaches the end of its file
+// counts as its call, and when due it stops one byte before that end and succeeds.
 void FailNextCall(const char* function, DWORD errorCode);
 // Fails only the n-th call of `function` from now on (1 = the next one).
 void FailCall(const char* function, int nth, DWORD errorCode);

@@ -9,7 +9,8 @@
 #   3. start-up to the first presented frame against the peer and against a bare program that
 #      only opens the window and the context, clears and presents (plus the scene's own
 #      measured work), natively and under Wine; its parts and the counts of files read and
-#      programs built against the numbers the design asks for;
+#      programs built against those of a scene whose every object loads its own copy of each
+#      file and whose every material builds its own program;
 #   4. loading at scale: the mesh and material loaders against a plain read and upload.
 #
 #   scripts/bench.sh [--quick] [--update-readme]
@@ -168,7 +169,8 @@ REPLAY_WORST=$(median_of worst "$RESULTS"/pacing-replay-*.txt)
 # ---- 2. the program's own cost per frame ----
 
 # Counted instructions do not depend on how busy the machine is: the peer's are counted too,
-# and those of the peer loading as the game's design asks (--unshared).
+# and those of the peer loading as the game does (--unshared: one program per material, one
+# copy of each file per object).
 say "callgrind: $CALLGRIND_SHORT and $CALLGRIND_LONG frames of the game and of the peer, shared and not (a few minutes)"
 CALLGRIND_FRAMES=$((CALLGRIND_LONG - CALLGRIND_SHORT))
 count_instructions() {  # count_instructions NAME COMMAND...: objects-per-frame-NAME.txt

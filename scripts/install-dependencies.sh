@@ -4,7 +4,8 @@
 #   run        building and running the native game
 #   headless   running it without a desktop: the virtual display and the tools that drive it
 #   wine       building Game.exe with MinGW-w64 and running it under Wine
-#   test       the test command's tools: sanitizers, libFuzzer, GoogleTest, tracers, valgrind
+#   test       the test command's tools: sanitizers, libFuzzer, GoogleTest, tracers, valgrind,
+#              and clang-format for the lines a change touches
 #   assets     the asset builder and the shader checks
 #   bench      the benchmarks
 # As root it installs what is missing; otherwise it prints the command to run and fails
@@ -25,13 +26,15 @@ HEADLESS_PACKAGES=(xvfb openbox xdotool wmctrl imagemagick)
 WINE_PACKAGES=(g++-mingw-w64-x86-64 g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64)
 
 # Clang 14 with its sanitizer and libFuzzer run times, GoogleTest (its sources too, built for
-# the Windows tests), XTest (tests type keys with it), OpenGL call traces, the memory checker.
+# the Windows tests), XTest (tests type keys with it), OpenGL call traces, the memory checker,
+# and clang-format, which `git clang-format` runs on the lines of a change.
 TEST_PACKAGES=(clang clang-14 libclang-rt-14-dev libfuzzer-14-dev libgtest-dev googletest
-    libxtst-dev xauth apitrace apitrace-tracers valgrind)
+    libxtst-dev xauth apitrace apitrace-tracers valgrind clang-format)
 
 # The asset builder: assimp reads the models that exporters write, glslang compiles the
 # shaders that materials are checked against; glslangValidator is the reference compiler.
-ASSETS_PACKAGES=(libassimp-dev glslang-dev glslang-tools)
+# Blender, headless, exports the model of the round-trip test; its glTF exporter needs numpy.
+ASSETS_PACKAGES=(libassimp-dev glslang-dev glslang-tools blender python3-numpy)
 
 # Google Benchmark; GLFW for the peer of the demo scene, gnuplot for the frame-time plot.
 BENCH_PACKAGES=(libbenchmark-dev libglfw3-dev gnuplot-nox)

@@ -7,6 +7,8 @@
 # virtual display's packages (headless), runs the game on one for a few seconds, saves a
 # picture of its window as build/screenshot-linux.png or build/screenshot-windows.png, and
 # quits it with Esc and Yes in the confirmation box.
+# Either way it exits with the game's exit code (1 after Esc and Yes), and says so; a failure
+# of its own (a build, or a step on the virtual display) is said as such, and exits non-zero.
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 cd "$GAME_ROOT" || exit 1
@@ -30,6 +32,21 @@ why_no_desktop() {
         echo "DISPLAY is $DISPLAY, but no X server answers there"
     fi
 }
+
+# Says how the game ended, and where, and ends this script with the game's own exit code, so
+# that a caller reads the same code from a desktop run and from a virtual display's.
+exit_as_the_game() {
+    local code=$1 where=$2 meaning
+    case $code in
+        0) meaning="the window was closed" ;;
+        1) meaning="quitting was confirmed" ;;
+        255) meaning="-1: the window could not be set up" ;;
+        *) meaning="not a code that the game gives" ;;
+    esac
+    say "the game ended with exit code $code ($meaning) on $where; run.sh exits with the same code"
+    exit "$code"
+}
+
 NO_DESKTOP=$(why_no_desktop)
 if [ -n "$NO_DESKTOP" ]; then
     bash scripts/install-dependencies.sh headless || exit 1
@@ -45,9 +62,7 @@ if [ -z "$NO_DESKTOP" ]; then
     if [ -n "$LAUNCHER" ]; then prepare_wine_prefix || exit 1; fi
     say "running $PROGRAM on $DISPLAY"
     $LAUNCHER "$PROGRAM"
-    code=$?
-    say "the game ended with exit code $code"
-    exit "$code"
+    exit_as_the_game $? "the desktop $DISPLAY"
 fi
 
 # No display to show the game on: a virtual one, driven as a player would.
@@ -71,6 +86,5 @@ send_keys "$GAME_WINDOW" Escape
 wait_for_box
 answer_box y
 wait_for_exit
-say "the game ended with exit code $GAME_EXIT_CODE$([ "$GAME_EXIT_CODE" = 1 ] && echo ' (quit confirmed)')"
 say "picture of the game: $SCREENSHOT"
-[ "$GAME_EXIT_CODE" = 1 ]
+exit_as_the_game "$GAME_EXIT_CODE" "the virtual display $DISPLAY"

@@ -3,12 +3,15 @@
 # Wine (windows), the sanitizer build (sanitize) and a short run of each benchmark (bench),
 # on a virtual X display of its own.
 # Exits non-zero when any step failed, after a summary of all of them.
+#   GAME_TEST_JOBS     how many tests run side by side (default: the number of cores)
+#   GAME_DISPLAY_FROM  the first display number tried for the virtual display (default 90)
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 cd "$GAME_ROOT" || exit 1
 
 PRESETS=(linux windows sanitize bench)
-JOBS=$(nproc)
+JOBS=${GAME_TEST_JOBS:-$(nproc)}
+[[ $JOBS =~ ^[1-9][0-9]*$ ]] || die "GAME_TEST_JOBS must be a number of jobs, 1 or more, not \"$JOBS\""
 TEST_LOG_DIR="$GAME_LOG_DIR/tests"
 
 SUMMARY=()

@@ -8,8 +8,8 @@
 //
 //   Peer [--frames N] [--warmup N] [--frame-times FILE] [--first-frame FILE.ppm] [--unshared]
 //
-// --unshared loads every file once per object, as the game's design asks, to measure what
-// sharing saves.
+// --unshared loads every file once per object, as the game does, to measure what sharing
+// saves.
 //
 // Prints "presented" once its first frame is presented, then the same "key value" lines as
 // the game's FrameBench; with --first-frame it writes that frame's picture instead.
@@ -82,8 +82,8 @@ float g_pyramidYaw = 0.0f;
 float g_camera[3] = {0.0f, 0.0f, 10.0f};
 
 // Loaded files by path and owner: the owner is "" when the objects share what they load, and
-// the object's number with --unshared, which loads as the game's design asks: every object
-// its own copy of every file, and every material its own program.
+// the object's number with --unshared, which loads as the game does: every object its own
+// copy of every file, and every material its own program.
 std::map<std::string, Mesh> g_meshes;
 std::map<std::string, Effect> g_effects;
 std::map<std::string, Material> g_materials;

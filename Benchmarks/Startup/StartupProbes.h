@@ -1,6 +1,7 @@
-// Counts and times, in the start-up benchmark only, the work the design fixes for start-up:
-// the data files that are opened and read, the shaders compiled, the programs linked and
-// the buffers uploaded.
+// Counts and times, in the start-up benchmark only, the work that the game's start-up does for
+// the scene, whose every object loads its own copy of each file and whose every material
+// builds its own program: the data files opened and read, the shaders compiled, the programs
+// linked and the buffers uploaded.
 #pragma once
 
 struct StartupProbeRecord {

@@ -416,6 +416,23 @@ BOOL GetFileSizeEx(HANDLE file, LARGE_INTEGER* size) {
     return TRUE;
 }
 
+namespace {
+
+// The count of a ReadFile that a test shortens ("ShortReadFile"): when this read reaches the
+// end of the file and the request comes due, it stops one byte before that end.
+DWORD ShortenedReadCount(int descriptor, DWORD bytesToRead) {
+    struct stat status;
+    const off_t position = lseek(descriptor, 0, SEEK_CUR);
+    if (position < 0 || fstat(descriptor, &status) != 0 || position + off_t{bytesToRead} < status.st_size ||
+        !Platform::CallFails("ShortReadFile")) {
+        return bytesToRead;
+    }
+    const off_t left = status.st_size - 1 - position;
+    return left > 0 ? static_cast<DWORD>(left) : 0;
+}
+
+}  // namespace
+
 // Reads until the count is reached or the file ends; at the end of a file ReadFile succeeds
 // with fewer bytes, as a synchronous read on Windows does.
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, LPOVERLAPPED overlapped) {
@@ -433,6 +450,9 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, 
     if (overlapped != nullptr || (buffer == nullptr && bytesToRead != 0)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
+    }
+    if (Platform::InTestMode() && Platform::CallFailurePending("ShortReadFile")) {
+        bytesToRead = ShortenedReadCount(descriptor, bytesToRead);
     }
     DWORD total = 0;
     while (total < bytesToRead) {

@@ -115,6 +115,7 @@ struct ShippedSummary {
 
 const ShippedSummary ShippedSummaries[] = {
     {"data/pyramid.msh", "16 vertices, 18 indices (6 triangles)"},
+    {"data/pyramid.msh", "\n  extent 2 wide, 1.5 high, 2 deep (x -1 to 1, y 0 to 1.5, z -1 to 1)\n"},
     {"data/plane.msh", "vertex 0: position (-10, 0, -10)"},
     {"data/sphere.msh", "482 vertices, 2880 indices (960 triangles)"},
     {"data/Opaque.effect", "render states: 0x0E DepthTesting DepthWriting FaceCulling"},
@@ -185,6 +186,18 @@ TEST(BuildCommand, ABrokenSourceIsNamedWithItsLineAndTheOthersAreStillBuilt) {
         << result.output;
     EXPECT_FALSE(std::filesystem::exists(data + "/Broken.material"));
     EXPECT_TRUE(std::filesystem::exists(data + "/OpaqueRed.material"));
+}
+
+// A model 100 times too large shows at once.
+TEST(BuildCommand, EachMeshIsSummarisedWithItsExtent) {
+    const std::string game = CopyGameDirectory();
+    const CommandResult result = RunAssetBuilder("build " + Quoted(game + "/Assets") + " " + Quoted(game + "/built"));
+    EXPECT_EQ(result.exitCode, ExitSuccess) << result.output;
+    EXPECT_NE(result.output.find(game + "/built/plane.msh: 96 bytes, 4 vertices, 2 triangles, extent 20 wide, 0 high, "
+                                        "20 deep (x -10 to 10, y 0 to 0, z -10 to 10) (from " +
+                                 game + "/Assets/Meshes/plane.obj)\n"),
+              std::string::npos)
+        << result.output;
 }
 
 // Each passed over without a word before: the build still succeeds, and says why.

@@ -142,7 +142,11 @@ std::string Quoted(const std::string& path) {
 }
 
 CommandResult RunAssetBuilder(const std::string& arguments) {
-    const std::string command = Quoted(ASSET_BUILDER_PATH) + " " + arguments + " 2>&1";
+    return RunAssetBuilderUnder("", arguments);
+}
+
+CommandResult RunAssetBuilderUnder(const std::string& shellPrefix, const std::string& arguments) {
+    const std::string command = shellPrefix + Quoted(ASSET_BUILDER_PATH) + " " + arguments + " 2>&1";
     CommandResult result = {-1, std::string()};
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) {

@@ -41,4 +41,6 @@ struct CommandResult {
     std::string output;  // standard output and standard error together
 };
 CommandResult RunAssetBuilder(const std::string& arguments);
+// The same behind shell words such as "timeout 10 " or "ulimit -f 20; exec ".
+CommandResult RunAssetBuilderUnder(const std::string& shellPrefix, const std::string& arguments);
 std::string Quoted(const std::string& path);

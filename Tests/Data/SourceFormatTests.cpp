@@ -5,6 +5,7 @@
 #include "ModelImport.h"
 #include "SphereGenerator.h"
 #include "TextAssets.h"
+#include "TextLines.h"
 
 #include "Graphics/DataFormats.h"
 #include "Graphics/Effect.h"
@@ -54,6 +55,11 @@ const BadSource BadSources[] = {
     {"MaterialNoValue", ParseMaterial, "effect e\nuniform g_Color\n", "S:2: 'uniform' takes a name and one to four values"},
     {"MaterialNotANumber", ParseMaterial, "effect e\nuniform g_Color 1 O 0\n", "S:2: 'O' is not a number"},
     {"MaterialInfinity", ParseMaterial, "effect e\nuniform g_Color inf\n", "S:2: 'inf' is not a number"},
+    {"MaterialUniformTwice", ParseMaterial, "effect e\nuniform g_Color 1\n\nuniform g_Color 1 0 0 1\n",
+     "S:4: uniform 'g_Color' is given a second time (first on line 2)"},
+    // As Notepad saves "Unicode" and "Unicode big endian": the mark, then two bytes a letter.
+    {"MaterialInUtf16", ParseMaterial, "\xFF\xFE" "e", "S: the text is UTF-16; save it as UTF-8"},
+    {"EffectInUtf16BigEndian", ParseEffect, "\xFE\xFF", "S: the text is UTF-16; save it as UTF-8"},
     {"MaterialWithoutEffect", ParseMaterial, "uniform g_Color 1\n", "S: the 'effect' line is missing"},
     {"MaterialPathWithBlank", ParseMaterial, "effect data/My Effect.effect\n",
      "S:1: 'effect' takes one path, without blanks"},
@@ -76,6 +82,30 @@ TEST_P(BadSourceTest, IsRefusedNamingTheFileAndLine) {
 
 INSTANTIATE_TEST_SUITE_P(Data, BadSourceTest, testing::ValuesIn(BadSources),
                          [](const testing::TestParamInfo<BadSource>& caseInfo) { return std::string(caseInfo.param.name); });
+
+// UTF-16 without a mark shows by the NUL beside each ASCII letter.
+TEST(SourceEncoding, Utf16WithoutAMarkIsRefusedAsSuch) {
+    const std::string text("s\0p\0h\0", 6);
+    std::string error;
+    EXPECT_FALSE(ParseSphere(text, "S", error));
+    EXPECT_EQ(error, "S: the text is UTF-16; save it as UTF-8");
+}
+
+// Notepad begins a UTF-8 file with a byte-order mark; it is no part of the first keyword.
+TEST(SourceEncoding, AUtf8ByteOrderMarkIsSkipped) {
+    const struct {
+        Parser parse;
+        const char* text;
+    } sources[] = {
+        {ParseEffect, "vertex a\nfragment b\nstates\n"},
+        {ParseMaterial, "effect e\n"},
+        {ParseSphere, "radius 1\nsegments 8\nrings 4\ncolour 1 1 1\n"},
+    };
+    for (const auto& source : sources) {
+        std::string error;
+        EXPECT_TRUE(source.parse(std::string("\xEF\xBB\xBF") + source.text, "S", error)) << error;
+    }
+}
 
 TEST(EffectSource, StatesBecomeTheirBitsAndTheFileIsPathsThenFlags) {
     EffectSource effect;
@@ -317,6 +347,25 @@ TEST(ModelImport, EachObjObjectTakesItsOwnColours) {
                                  "name one in " + directory + "/parts.import.txt as: default-colour red green blue");
 }
 
+// assimp gives an instance that binds no material the file's first material.
+TEST(ModelImport, AColladaObjectThatBindsNoMaterialTakesNoOtherMaterialsColour) {
+    std::string text;
+    std::string error;
+    ASSERT_TRUE(ReadTextFile(SourcePath("Tests/Data/Models/yellow-tent.dae"), text, error)) << error;
+    const size_t bindingStart = text.find("<bind_material>");
+    const std::string bindingEnd = "</bind_material>";
+    ASSERT_NE(bindingStart, std::string::npos);
+    text.erase(bindingStart, text.find(bindingEnd) + bindingEnd.size() - bindingStart);
+    const std::string directory = MakeScratchDirectory();
+    const std::string settings = "default-colour 1 0 1\n";
+    WriteFileOrFail(directory + "/tent.import.txt", ByteBlock(settings.begin(), settings.end()));
+    std::vector<std::string> warnings;
+    const MeshData mesh = ImportText(directory + "/tent.dae", text, warnings);
+    ASSERT_FALSE(mesh.vertices.empty());
+    const MeshVertex& v = mesh.vertices[0];
+    EXPECT_EQ((std::vector<int>{v.red, v.green, v.blue}), (std::vector<int>{255, 0, 255})) << "not the yellow";
+}
+
 TEST(ModelImport, AMissingMaterialLibraryIsAWarningNamingItsLine) {
     const std::string directory = MakeScratchDirectory();
     const std::string settings = "default-colour 0.5 0.5 0.5\n";
@@ -425,7 +474,7 @@ const ShaderMismatch ShaderMismatches[] = {
      nullptr, ":1: g_View_To_Screen is declared vec4 in the shaders, but the game sets it as a mat4"},
     {"MaterialSetsAMatrix", TransformingVertexShader, "effect e\nuniform g_World_To_View 1 0 0 1\n",
      ":2: g_World_To_View is declared mat4 in the shaders; a material sets only float, vec2, vec3 and vec4"},
-    {"MaterialGivesOneValueTooMany", TransformingVertexShader, "effect e\nuniform g_Color 1 0 0 1\nuniform g_Color 1\n",
+    {"MaterialGivesOneValueTooMany", TransformingVertexShader, "effect e\n# the colour\nuniform g_Color 1\n",
      ":3: g_Color is declared vec4 in the shaders, which takes 4 values, but the material gives 1"},
 };
 

@@ -1,4 +1,4 @@
-# Holding Q turns the pyramid about its vertical axis, 2 degrees a frame, and only while held:
+# Holding Q turns the pyramid about its vertical axis, 120 degrees a second, and only while held:
 # its visible faces change, its apex (on the axis) stays at (400, 326), and nothing outside
 # the circle that its base corners sweep changes. The corners, sqrt 2 from the axis, stay
 # within columns 400 +- 86 and come no lower than row 421 (a corner at z = sqrt 2).

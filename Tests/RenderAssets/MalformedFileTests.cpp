@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 enum class FileKind { Mesh, Effect, Material };
@@ -34,6 +36,13 @@ const MalformedFile MalformedFiles[] = {
      "it holds 8 bytes, but a mesh file with vertex count 268435456 and index count 3221225472 needs 17179869192"},
     {"MeshIndexOutOfRange", FileKind::Mesh, MeshBytes({{0, 0, 0, 0, 0, 0, 0}}, {0, 0, 1}),
      "its index number 2 (counting from 0) is 1, which is not below its vertex count of 1"},
+    // Positions that would turn the transforms into NaN and infinity.
+    {"MeshPositionNotANumber", FileKind::Mesh, MeshBytes({{0, 0, 0, 0, 0, 0, 0}, {0, std::nanf(""), 0, 0, 0, 0, 0}}, {0, 1, 0}),
+     "its vertex number 1 (counting from 0) is at (0, nan, 0), but every coordinate must be from -1e+06 to 1e+06"},
+    {"MeshPositionInfinite", FileKind::Mesh, MeshBytes({{-HUGE_VALF, 0, 0, 0, 0, 0, 0}}, {0, 0, 0}),
+     "its vertex number 0 (counting from 0) is at (-inf, 0, 0), but every coordinate must be from -1e+06 to 1e+06"},
+    {"MeshPositionFarAway", FileKind::Mesh, MeshBytes({{0, 0, 0, 0, 0, 0, 0}, {0, 0, 2e6f, 0, 0, 0, 0}}, {0, 1, 1}),
+     "its vertex number 1 (counting from 0) is at (0, 0, 2e+06), but every coordinate must be from -1e+06 to 1e+06"},
     {"EffectEmpty", FileKind::Effect, {},
      "it ends before the NUL that closes the vertex shader path of an effect file"},
     {"EffectOnePath", FileKind::Effect, TextBytes(std::string("a.vert") + '\0' + "b.frag"),

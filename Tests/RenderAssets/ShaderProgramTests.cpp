@@ -193,8 +193,11 @@ struct FailingShaderCall {
     bool buildSucceeds;
 };
 
+const char* const CompilerQueryFailed = "OpenGL failed to find out if shaders can be compiled at run-time: ";
+
 const FailingShaderCall FailingShaderCalls[] = {
     {"glCreateProgram", 1, "OpenGL failed to create a program: ", false},
+    {"glGetBooleanv", 1, CompilerQueryFailed, false},
     {"glCreateShader", 1, "OpenGL failed to get an unused vertex shader ID: ", false},
     {"glShaderSource", 1, "OpenGL failed to set the vertex shader source code: ", false},
     {"glCompileShader", 1, "OpenGL failed to compile the vertex shader source code: ", false},
@@ -204,6 +207,7 @@ const FailingShaderCall FailingShaderCalls[] = {
      false},
     {"glAttachShader", 1, "OpenGL failed to attach the vertex shader to the program: ", false},
     {"glDeleteShader", 1, "OpenGL failed to delete the vertex shader ID: ", true},
+    {"glGetBooleanv", 2, CompilerQueryFailed, false},
     {"glCreateShader", 2, "OpenGL failed to get an unused fragment shader ID: ", false},
     {"glShaderSource", 2, "OpenGL failed to set the fragment shader source code: ", false},
     {"glCompileShader", 2, "OpenGL failed to compile the fragment shader source code: ", false},
@@ -294,6 +298,18 @@ TEST_F(ShaderTest, ReaderWithoutErrorTextStillFails) {
     uint32_t size = 0;
     EXPECT_FALSE(ReadShaderFile(m_vertexShader.c_str(), buffer, size, nullptr));
     EXPECT_EQ(buffer, nullptr);
+}
+
+// A file that shrinks while it is read: the compiler must never see the unwritten rest of
+// the block, and the game says so as it does for a short read of any data file.
+TEST_F(ShaderTest, ShortReadIsReportedAndCompilesNothing) {
+    Testing::FailNextCall("ShortReadFile", 0);
+    Testing::ScriptMessageBoxAnswer(IDOK);
+    GLuint program = 0;
+    EXPECT_FALSE(BuildProgram(m_vertexShader.c_str(), m_fragmentShader.c_str(), program));
+    ExpectReports({"Error reading file"});
+    EXPECT_EQ(CallsOf(Testing::GlCallsMade(), "glShaderSource"), 0);
+    DeleteProgram(program);
 }
 
 // The sizes are 32-bit: a file of 2^32 - 1 bytes would need a block of 2^32.

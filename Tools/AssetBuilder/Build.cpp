@@ -220,7 +220,9 @@ std::vector<Source> FindSources(const std::string& assetsDirectory) {
         const fs::path directory = fs::path(assetsDirectory) / kind.directory;
         for (const fs::directory_entry& entry : fs::directory_iterator(directory, ignored)) {
             const std::string fileName = entry.path().filename().string();
-            if (entry.is_regular_file(ignored) && HasSuffix(fileName, kind.sourceSuffix)) {
+            // Whatever the entry is: one that is not a file is reported when it is read,
+            // rather than skipped without a word.
+            if (HasSuffix(fileName, kind.sourceSuffix)) {
                 const std::string stem = fileName.substr(0, fileName.size() - std::string(kind.sourceSuffix).size());
                 sources.push_back({entry.path().generic_string(), stem + kind.outputSuffix, &kind});
             }

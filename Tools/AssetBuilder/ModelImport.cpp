@@ -1,5 +1,9 @@
 #include "ModelImport.h"
 
+#include "ColladaMaterials.h"
+#include "ConfinedFileSystem.h"
+#include "Inspect.h"
+#include "ModelLimits.h"
 #include "ObjCheck.h"
 #include "TextLines.h"
 
@@ -7,10 +11,14 @@
 #include <assimp/material.h>
 #include <assimp/scene.h>
 
+#include "Graphics/DataFormats.h"
+
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <vector>
 #include <memory>
 
 namespace {
@@ -33,6 +41,13 @@ const Format Formats[] = {
 // of a file whose objects have no names.
 constexpr const char* MadeUpMaterialName = "DefaultMaterial";
 constexpr const char* MadeUpMeshName = "defaultobject";
+
+// A polygon's triangles grow with its corners; no exporter writes a polygon this large, and
+// one line of a hostile file should not become millions of triangles.
+constexpr unsigned MaxPolygonCorners = 1024;
+// Nodes may share a mesh, so a small file can place one large mesh many times over; the
+// placed vertices are counted and bounded instead.
+constexpr uint64_t MaxPlacedVertices = 1u << 24;
 
 struct ImportSettings {
     bool hasDefaultColour = false;
@@ -70,7 +85,7 @@ bool ReadImportSettings(const std::string& modelPath, ImportSettings& settings, 
     if (!std::filesystem::exists(settings.path, ignored)) {
         return true;
     }
-    if (!ReadTextFile(settings.path, text, error)) {
+    if (!ReadTextFile(settings.path, text, error) || !CheckTextEncoding(text, settings.path, error)) {
         return false;
     }
     for (const TextLine& line : SplitIntoLines(text)) {
@@ -226,6 +241,12 @@ bool AddFace(const MeshContext& context, unsigned faceIndex, MeshBuilder& builde
         error = NameFace(context, faceIndex) + ": a line or a point, which the game cannot draw";
         return false;
     }
+    if (face.mNumIndices > MaxPolygonCorners) {
+        error = NameFace(context, faceIndex) + ": a polygon of " + std::to_string(face.mNumIndices) +
+                " corners, more than the " + std::to_string(MaxPolygonCorners) +
+                " the builder takes; let the exporter triangulate it";
+        return false;
+    }
     if (face.mNumIndices > 3 && FanFoldsOver(context.mesh, face)) {
         error = NameFace(context, faceIndex) + ": the polygon is not convex; let the exporter triangulate it";
         return false;
@@ -273,8 +294,41 @@ bool ChooseColours(const SceneContext& scene, MeshContext& context, std::string&
     return false;
 }
 
+std::string FormatPosition(const aiVector3D& position) {
+    return "(" + FormatFloat(position.x) + ", " + FormatFloat(position.y) + ", " + FormatFloat(position.z) + ")";
+}
+
+bool IsPositionValid(const aiVector3D& position) {
+    return IsMeshCoordinateValid(position.x) && IsMeshCoordinateValid(position.y) &&
+           IsMeshCoordinateValid(position.z);
+}
+
+// Every position must be a number, and where the game will draw it, one the mesh file holds.
+bool CheckPositions(const MeshContext& context, std::string& error) {
+    for (unsigned i = 0; i < context.mesh.mNumVertices; ++i) {
+        const aiVector3D& position = context.mesh.mVertices[i];
+        const aiVector3D placed = context.placement * position;
+        const std::string vertex = context.path + ": " + context.element + ", vertex " + std::to_string(i + 1);
+        if (!std::isfinite(position.x) || !std::isfinite(position.y) || !std::isfinite(position.z)) {
+            error = vertex + ": the position " + FormatPosition(position) + " is not a number";
+            return false;
+        }
+        if (!IsPositionValid(placed)) {
+            error = vertex + ": placed at " + FormatPosition(placed) + ", but a mesh file holds coordinates from -" +
+                    FormatFloat(MeshMaxCoordinate) + " to " + FormatFloat(MeshMaxCoordinate);
+            return false;
+        }
+    }
+    return true;
+}
+
 bool AddMesh(const SceneContext& scene, unsigned meshIndex, const aiMatrix4x4& placement, MeshBuilder& builder,
              std::string& error) {
+    if (meshIndex >= scene.scene.mNumMeshes) {
+        error = scene.path + ": a node names mesh " + std::to_string(meshIndex + 1) + ", but the model has " +
+                std::to_string(scene.scene.mNumMeshes);
+        return false;
+    }
     const aiMesh& source = *scene.scene.mMeshes[meshIndex];
     MeshContext context = {scene.path,
                            source,
@@ -284,7 +338,7 @@ bool AddMesh(const SceneContext& scene, unsigned meshIndex, const aiMatrix4x4& p
                            scene.format.linearVertexColours,
                            false,
                            {}};
-    if (!ChooseColours(scene, context, error)) {
+    if (!CheckPositions(context, error) || !ChooseColours(scene, context, error)) {
         return false;
     }
     for (unsigned face = 0; face < source.mNumFaces; ++face) {
@@ -295,17 +349,47 @@ bool AddMesh(const SceneContext& scene, unsigned meshIndex, const aiMatrix4x4& p
     return true;
 }
 
-bool AddNode(const SceneContext& scene, const aiNode& node, const aiMatrix4x4& parentPlacement, MeshBuilder& builder,
-             std::string& error) {
-    const aiMatrix4x4 placement = parentPlacement * node.mTransformation;
-    for (unsigned i = 0; i < node.mNumMeshes; ++i) {
-        if (!AddMesh(scene, node.mMeshes[i], placement, builder, error)) {
-            return false;
+// Counted before anything is built, so that refusing costs a walk of the nodes only.
+bool CheckPlacedVertices(const SceneContext& scene, std::string& error) {
+    uint64_t placed = 0;
+    std::vector<const aiNode*> pending = {scene.scene.mRootNode};
+    while (!pending.empty()) {
+        const aiNode* node = pending.back();
+        pending.pop_back();
+        for (unsigned i = 0; i < node->mNumMeshes; ++i) {
+            placed += node->mMeshes[i] < scene.scene.mNumMeshes ? scene.scene.mMeshes[node->mMeshes[i]]->mNumVertices : 0;
         }
+        pending.insert(pending.end(), node->mChildren, node->mChildren + node->mNumChildren);
     }
-    for (unsigned i = 0; i < node.mNumChildren; ++i) {
-        if (!AddNode(scene, *node.mChildren[i], placement, builder, error)) {
-            return false;
+    if (placed > MaxPlacedVertices) {
+        error = scene.path + ": its nodes place more than " + std::to_string(MaxPlacedVertices) +
+                " vertices, the most the builder takes";
+        return false;
+    }
+    return true;
+}
+
+struct PendingNode {
+    const aiNode* node;
+    aiMatrix4x4 parentPlacement;
+};
+
+// Depth first, parents before children, on a stack of its own: however deep a model nests
+// its nodes, the builder's call stack stays as it is. Children go on in reverse so that they
+// come off in order, which keeps the faces, and so the vertex numbering, in file order.
+bool AddNodes(const SceneContext& scene, const aiMatrix4x4& rootPlacement, MeshBuilder& builder, std::string& error) {
+    std::vector<PendingNode> pending = {{scene.scene.mRootNode, rootPlacement}};
+    while (!pending.empty()) {
+        const PendingNode next = pending.back();
+        pending.pop_back();
+        const aiMatrix4x4 placement = next.parentPlacement * next.node->mTransformation;
+        for (unsigned i = 0; i < next.node->mNumMeshes; ++i) {
+            if (!AddMesh(scene, next.node->mMeshes[i], placement, builder, error)) {
+                return false;
+            }
+        }
+        for (unsigned i = next.node->mNumChildren; i-- > 0;) {
+            pending.push_back({next.node->mChildren[i], placement});
         }
     }
     return true;
@@ -351,21 +435,50 @@ bool FindFbxConversion(const std::string& path, const aiScene& scene, aiMatrix4x
     return true;
 }
 
-bool ReadScene(const std::string& path, Assimp::Importer& importer, std::unique_ptr<aiScene>& objScene,
-               const aiScene*& scene, std::vector<std::string>& warnings, std::string& error) {
+// Marks the meshes of COLLADA's geometry instances that bind no material as having none.
+void UnbindMaterialsOfUnboundInstances(const std::string& path, aiScene& scene) {
+    std::string text;
+    std::string ignored;  // assimp has just read the file
+    if (!ReadTextFile(path, text, ignored)) {
+        return;
+    }
+    const UnboundInstances unbound = FindInstancesWithoutMaterial(text);
+    std::vector<const aiNode*> nodes = {scene.mRootNode};
+    while (!nodes.empty()) {
+        const aiNode& node = *nodes.back();
+        nodes.pop_back();
+        for (unsigned i = 0; i < node.mNumMeshes; ++i) {
+            aiMesh& mesh = *scene.mMeshes[node.mMeshes[i]];
+            if (unbound.count({node.mName.C_Str(), mesh.mName.C_Str()}) > 0) {
+                mesh.mMaterialIndex = scene.mNumMaterials;  // no such material
+            }
+        }
+        nodes.insert(nodes.end(), node.mChildren, node.mChildren + node.mNumChildren);
+    }
+}
+
+bool ReadScene(const std::string& path, std::unique_ptr<aiScene>& scene, std::vector<std::string>& warnings,
+               std::string& error) {
     if (SuffixOf(path) == ".obj") {
         std::string text;
-        if (!ReadTextFile(path, text, error) || !ReadObjText(path, text, objScene, warnings, error)) {
-            return false;
-        }
-        scene = objScene.get();
-        return true;
+        return ReadTextFile(path, text, error) && ReadObjText(path, text, scene, warnings, error);
     }
-    scene = importer.ReadFile(path, 0);
-    if (!scene || (scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE) || !scene->mRootNode) {
+    Assimp::Importer importer;
+    ConfinedFileSystem* files = new ConfinedFileSystem(path);  // the importer deletes it
+    importer.SetIOHandler(files);
+    const aiScene* read = importer.ReadFile(path, 0);
+    if (!files->GetRefusal().empty()) {
+        error = files->GetRefusal();
+        return false;
+    }
+    if (!read || (read->mFlags & AI_SCENE_FLAGS_INCOMPLETE) || !read->mRootNode) {
         const std::string cause = importer.GetErrorString();
         error = path + ": cannot be read as " + FormatOf(path).name + (cause.empty() ? "" : ": " + cause);
         return false;
+    }
+    scene.reset(importer.GetOrphanedScene());
+    if (SuffixOf(path) == ".dae") {
+        UnbindMaterialsOfUnboundInstances(path, *scene);
     }
     return true;
 }
@@ -374,17 +487,16 @@ bool ReadScene(const std::string& path, Assimp::Importer& importer, std::unique_
 
 bool ImportModel(const std::string& path, MeshData& mesh, std::vector<std::string>& warnings, std::string& error) {
     ImportSettings settings;
-    Assimp::Importer importer;
-    std::unique_ptr<aiScene> objScene;
-    const aiScene* scene = nullptr;
+    std::unique_ptr<aiScene> scene;
     aiMatrix4x4 conversion;
-    if (!ReadImportSettings(path, settings, error) || !ReadScene(path, importer, objScene, scene, warnings, error) ||
+    if (!ReadImportSettings(path, settings, error) || !CheckModelLimits(path, error) ||
+        !ReadScene(path, scene, warnings, error) ||
         (SuffixOf(path) == ".fbx" && !FindFbxConversion(path, *scene, conversion, error))) {
         return false;
     }
     MeshBuilder builder;
     const SceneContext context = {path, *scene, settings, FormatOf(path)};
-    if (!AddNode(context, *scene->mRootNode, conversion, builder, error)) {
+    if (!CheckPlacedVertices(context, error) || !AddNodes(context, conversion, builder, error)) {
         return false;
     }
     if (builder.mesh.indices.empty()) {

@@ -1,5 +1,6 @@
 #include "ObjCheck.h"
 
+#include "ConfinedFileSystem.h"
 #include "TextLines.h"
 
 #include <assimp/material.h>
@@ -219,7 +220,19 @@ bool TakeMaterialLibraries(const TextLine& line, const std::string& path, ObjFil
     const std::filesystem::path directory = std::filesystem::path(path).parent_path();
     for (size_t i = 1; i < line.words.size(); ++i) {
         const std::string libraryPath = (directory / line.words[i]).generic_string();
+        if (!IsInsideFolder(libraryPath, directory.generic_string())) {
+            error = DescribeLineProblem(path, line.number,
+                                        "the material library " + line.words[i] + " lies outside " +
+                                            NameFolder(directory.generic_string()));
+            return false;
+        }
         std::error_code ignored;
+        uint64_t size = 0;
+        std::string problem;
+        if (std::filesystem::exists(libraryPath, ignored) && !CheckReadableFile(libraryPath, size, problem)) {
+            error = DescribeLineProblem(path, line.number, "the material library " + problem);
+            return false;
+        }
         if (!std::filesystem::is_regular_file(libraryPath, ignored)) {
             warnings.push_back(DescribeLineProblem(path, line.number,
                                                    "warning: the material library " + line.words[i] +

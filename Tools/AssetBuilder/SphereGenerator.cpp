@@ -49,6 +49,9 @@ bool ParseSphereSource(const std::string& text, const std::string& path, SphereP
     static const char* const keywordNames[KeywordCount] = {"radius", "segments", "rings", "colour"};
     bool seen[KeywordCount] = {};
     sphere = SphereParameters();
+    if (!CheckTextEncoding(text, path, error)) {
+        return false;
+    }
     for (const TextLine& line : SplitIntoLines(text)) {
         int keyword = 0;
         while (keyword < KeywordCount && line.words[0] != keywordNames[keyword]) {

@@ -73,6 +73,14 @@ bool TakeUniform(const TextLine& line, const std::string& path, MaterialSource& 
         error = DescribeLineProblem(path, line.number, "a material holds at most 255 uniforms");
         return false;
     }
+    for (const MaterialUniformSource& earlier : material.uniforms) {
+        if (earlier.name == line.words[1]) {
+            error = DescribeLineProblem(path, line.number,
+                                        "uniform '" + earlier.name + "' is given a second time (first on line " +
+                                            std::to_string(earlier.line) + ")");
+            return false;
+        }
+    }
     MaterialUniformSource uniform;
     uniform.name = line.words[1];
     uniform.line = line.number;
@@ -99,6 +107,9 @@ bool RequireKeyword(bool present, const std::string& path, const char* keyword, 
 bool ParseEffectSource(const std::string& text, const std::string& path, EffectSource& effect, std::string& error) {
     effect = EffectSource();
     bool statesSeen = false;
+    if (!CheckTextEncoding(text, path, error)) {
+        return false;
+    }
     for (const TextLine& line : SplitIntoLines(text)) {
         const std::string& keyword = line.words[0];
         bool taken = false;
@@ -126,6 +137,9 @@ bool ParseEffectSource(const std::string& text, const std::string& path, EffectS
 bool ParseMaterialSource(const std::string& text, const std::string& path, MaterialSource& material,
                          std::string& error) {
     material = MaterialSource();
+    if (!CheckTextEncoding(text, path, error)) {
+        return false;
+    }
     for (const TextLine& line : SplitIntoLines(text)) {
         const std::string& keyword = line.words[0];
         bool taken = false;

@@ -138,7 +138,7 @@ write_frame_figures() {
     local instructions_ratio
     instructions_ratio=$(calc "$FRAME_INSTRUCTIONS / $PEER_FRAME_INSTRUCTIONS")
     echo "| Instructions per frame (callgrind), the same goal without the machine's load: the game against the peer | $FRAME_INSTRUCTIONS | $PEER_FRAME_INSTRUCTIONS | $instructions_ratio | ≤ 1.0: $(goal "$instructions_ratio" '<=' 1.0) |"
-    echo "| — what the design's one program per material costs: the peer loading as the game does (\`--unshared\`) against the peer | $UNSHARED_PEER_FRAME_INSTRUCTIONS | $PEER_FRAME_INSTRUCTIONS | $(calc "$UNSHARED_PEER_FRAME_INSTRUCTIONS / $PEER_FRAME_INSTRUCTIONS") | (the design's) |"
+    echo "| — what the game's one program per material costs: the peer loading as the game does (\`--unshared\`) against the peer | $UNSHARED_PEER_FRAME_INSTRUCTIONS | $PEER_FRAME_INSTRUCTIONS | $(calc "$UNSHARED_PEER_FRAME_INSTRUCTIONS / $PEER_FRAME_INSTRUCTIONS") | (no goal: how the game loads) |"
     echo "| — the game against the peer loading as the game does | $FRAME_INSTRUCTIONS | $UNSHARED_PEER_FRAME_INSTRUCTIONS | $(calc "$FRAME_INSTRUCTIONS / $UNSHARED_PEER_FRAME_INSTRUCTIONS") | ≤ 1.0: $(goal "$(calc "$FRAME_INSTRUCTIONS / $UNSHARED_PEER_FRAME_INSTRUCTIONS")" '<=' 1.0) |"
     echo "| \`FrameBench.exe\` under Wine against the native build | $(calc "$WINE_FPS") fps | $(calc "$GAME_FPS") fps | $(calc "$WINE_FPS / $GAME_FPS") | (no goal) |"
     ratio_row "Frame time, 99th percentile: the game against the replay" "$GAME_P99" "$REPLAY_P99" " ms" '<=' 1.1
@@ -188,7 +188,7 @@ write_startup_figures() {
     echo "| Figure | Measured ms | Reference ms | Ratio | Goal |"
     echo "|---|---|---|---|---|"
     echo "| The game against the peer | $GAME_STARTUP | $PEER_STARTUP | $(calc "$GAME_STARTUP / $PEER_STARTUP") | ≤ 1.0: $(goal "$(calc "$GAME_STARTUP / $PEER_STARTUP")" '<=' 1.0) |"
-    echo "| — what the design's one program per material and one copy of each file per object cost: the peer loading as the game does (\`--unshared\`) against the peer | $UNSHARED_PEER_STARTUP | $PEER_STARTUP | $(calc "$UNSHARED_PEER_STARTUP / $PEER_STARTUP") | (the design's) |"
+    echo "| — what the game's one program per material and one copy of each file per object cost: the peer loading as the game does (\`--unshared\`) against the peer | $UNSHARED_PEER_STARTUP | $PEER_STARTUP | $(calc "$UNSHARED_PEER_STARTUP / $PEER_STARTUP") | (no goal: how the game loads) |"
     echo "| — the game against the peer loading as the game does | $GAME_STARTUP | $UNSHARED_PEER_STARTUP | $(calc "$GAME_STARTUP / $UNSHARED_PEER_STARTUP") | ≤ 1.0: $(goal "$(calc "$GAME_STARTUP / $UNSHARED_PEER_STARTUP")" '<=' 1.0) |"
     echo "| The game against the bare program ($BARE_STARTUP) and the scene's own work ($SCENE_WORK: reading files, compiling, linking and uploading $SCENE_LOADING_WORK; the driver's compiling at the first draws, the first frame's excess over a steady frame, $FIRST_DRAW_WORK) | $GAME_STARTUP | $(calc "$BARE_STARTUP + $SCENE_WORK") | $STARTUP_RATIO | ≤ 1.1: $(goal "$STARTUP_RATIO" '<=' 1.1) |"
     echo "| \`FrameBench.exe\` under Wine against the bare Windows program under Wine ($WINE_BARE_STARTUP) and the scene's own work (measured natively) | $WINE_GAME_STARTUP | $(calc "$WINE_BARE_STARTUP + $SCENE_WORK") | $WINE_STARTUP_RATIO | ≤ 1.1: $(goal "$WINE_STARTUP_RATIO" '<=' 1.1) |"
@@ -208,7 +208,7 @@ write_startup_figures() {
     echo "| the first frame (the driver builds its shader variants at the first draws) | $(value_of ms-first-frame "$startup") |"
     echo "| **process start to the first presented frame** | **$GAME_STARTUP** |"
     echo
-    echo "| Done at start-up | Counted | Expected |"
+    echo "| Done at start-up (each object loads its own copy of its files; each material builds its own program) | Counted | Expected |"
     echo "|---|---|---|"
     local kind expected
     for kind in mesh-files:6 material-files:6 effect-files:6 shader-files:12 shaders-compiled:12 programs-linked:6 buffers-uploaded:12; do
@@ -243,10 +243,10 @@ write_loading_figures() {
 # What limits each figure, worked out from this run's own numbers.
 write_analysis() {
     local startup="$RESULTS/startup-game.txt" unshared="$RESULTS/startup-peer-unshared.txt"
-    local share extra design ours rest programs peer_programs
+    local share extra loading_cost ours rest programs peer_programs
     share=$(calc "100 * $PROGRAM_INSTRUCTIONS / $FRAME_INSTRUCTIONS")
     extra=$(calc "$FRAME_INSTRUCTIONS - $PEER_FRAME_INSTRUCTIONS")
-    design=$(calc "$UNSHARED_PEER_FRAME_INSTRUCTIONS - $PEER_FRAME_INSTRUCTIONS")
+    loading_cost=$(calc "$UNSHARED_PEER_FRAME_INSTRUCTIONS - $PEER_FRAME_INSTRUCTIONS")
     ours=$(calc "$FRAME_INSTRUCTIONS - $UNSHARED_PEER_FRAME_INSTRUCTIONS")
     rest=$(calc "$GAME_STARTUP - $BARE_STARTUP - $SCENE_WORK")
     programs=$(value_of scene-programs-linked "$startup" | cut -d. -f1)
@@ -266,11 +266,11 @@ write_analysis() {
     echo "  of the turns. In the long runs the game drew $(range_of fps "$RESULTS"/frame-game-*.txt) fps and the peer"
     echo "  $(range_of fps "$RESULTS"/frame-peer-*.txt) fps: $spread."
     echo "  Counted, which the load does not change, the game's frame takes $extra"
-    echo "  instructions more than the peer's ($(calc "$FRAME_INSTRUCTIONS / $PEER_FRAME_INSTRUCTIONS")). Of those, $design are what the design's one program per"
+    echo "  instructions more than the peer's ($(calc "$FRAME_INSTRUCTIONS / $PEER_FRAME_INSTRUCTIONS")). Of those, $loading_cost are what the game's one program per"
     echo "  material costs in Mesa ($programs programs against the peer's $peer_programs: the driver switches and validates a program at"
     echo "  every draw, and copies its constants): the peer loading as the game does (\`--unshared\`) takes"
     echo "  them too. The other $ours are the game's: its own code is $PROGRAM_INSTRUCTIONS instructions a frame ($share%),"
-    echo "  rebuilding the view and the projection for every object as the design asks, and the platform"
+    echo "  rebuilding the view and the projection for every object it draws, and the platform"
     echo "  layer's message queue and key reads. Against the replay: $(calc "$GAME_FPS / $REPLAY_FPS")."
     echo "- **Frame pacing.** 99th percentiles: the game $GAME_P99 ms, the replay $REPLAY_P99 ms, the peer $PEER_P99 ms;"
     echo "  frames over twice the median: the game $GAME_OVER, the replay $(median_of over-twice-median "$RESULTS"/pacing-replay-*.txt), the peer $(median_of over-twice-median "$RESULTS"/pacing-peer-*.txt). A slow frame that the"
@@ -282,7 +282,7 @@ write_analysis() {
     echo "  $(value_of ms-window "$startup") and $(value_of ms-context "$startup") ms). The game's first frame takes $(value_of ms-first-frame "$startup") ms (the peer's $(value_of ms-first-frame "$RESULTS/startup-peer.txt") ms, the"
     echo "  unshared peer's $(value_of ms-first-frame "$unshared") ms) against a steady frame's $GAME_MEDIAN ms: llvmpipe compiles each program's"
     echo "  shaders to machine code at the program's first draw. Loading the scene takes the peer"
-    echo "  $(value_of ms-scene "$RESULTS/startup-peer.txt") ms shared and $(value_of ms-scene "$unshared") ms unshared. The design's one program per material and one copy"
+    echo "  $(value_of ms-scene "$RESULTS/startup-peer.txt") ms shared and $(value_of ms-scene "$unshared") ms unshared. The game's one program per material and one copy"
     echo "  of each file per object cost the peer $(calc "$UNSHARED_PEER_STARTUP - $PEER_STARTUP") ms of start-up, $(calc "$(value_of ms-first-frame "$unshared") - $(value_of ms-first-frame "$RESULTS/startup-peer.txt")") ms of it at the first frame."
     echo "  Under Wine, $WINE_GAME_STARTUP ms against $WINE_BARE_STARTUP ms for the bare Windows program; most of either is"
     echo "  Wine starting its process."

@@ -1,0 +1,372 @@
+// Sources as they come from the internet and from other people's tools: what the builder
+// refuses, in its own words, instead of reading outside the asset folder, hanging, crashing,
+// or writing NaN into data/; and output that is whole or untouched.
+#include "DataTestSupport.h"
+#include "ModelImport.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <initializer_list>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int ExitProblem = 1;
+
+void WriteText(const std::string& path, const std::string& text) {
+    WriteFileOrFail(path, ByteBlock(text.begin(), text.end()));
+}
+
+ByteBlock FloatBytes(std::initializer_list<float> values) {
+    ByteBlock bytes;
+    for (float value : values) {
+        uint8_t little[4];
+        std::memcpy(little, &value, sizeof little);  // the test hosts are little-endian, as glTF is
+        bytes.insert(bytes.end(), little, little + 4);
+    }
+    return bytes;
+}
+
+const ByteBlock TrianglePositions = FloatBytes({0, 0, 0, 1, 0, 0, 0, 1, 0});
+
+std::string Base64(const ByteBlock& bytes) {
+    static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string text;
+    for (size_t i = 0; i < bytes.size(); i += 3) {
+        const uint32_t group = (uint32_t{bytes[i]} << 16) | (i + 1 < bytes.size() ? uint32_t{bytes[i + 1]} << 8 : 0) |
+                               (i + 2 < bytes.size() ? uint32_t{bytes[i + 2]} : 0);
+        const size_t left = bytes.size() - i;
+        for (size_t digit = 0; digit < 4; ++digit) {
+            text += digit <= std::min<size_t>(left, 3) ? digits[(group >> (18 - 6 * digit)) & 63] : '=';
+        }
+    }
+    return text;
+}
+
+// A glTF whose one mesh, "Tri", is the non-indexed triangles of `positions`, placed by `nodes`
+// (node 0 is the scene's root); the buffer is at `bufferUri`, or embedded when that is empty.
+std::string TriangleGltf(const std::string& nodes, const std::string& bufferUri = "",
+                         const ByteBlock& positions = TrianglePositions, const std::string& extras = "0") {
+    const std::string count = std::to_string(positions.size() / 12);
+    const std::string size = std::to_string(positions.size());
+    const std::string uri = bufferUri.empty() ? "data:application/octet-stream;base64," + Base64(positions) : bufferUri;
+    return R"({"asset": {"version": "2.0"}, "scene": 0, "scenes": [{"nodes": [0]}], "nodes": )" + nodes +
+           R"(, "meshes": [{"name": "Tri", "primitives": [{"attributes": {"POSITION": 0}}]}],)"
+           R"( "accessors": [{"bufferView": 0, "componentType": 5126, "count": )" + count +
+           R"(, "type": "VEC3"}], "bufferViews": [{"buffer": 0, "byteLength": )" + size +
+           R"(}], "buffers": [{"byteLength": )" + size + R"(, "uri": ")" + uri + R"("}], "extras": )" + extras + "}";
+}
+
+std::string Repeat(const std::string& text, int times) {
+    std::string repeated;
+    for (int i = 0; i < times; ++i) {
+        repeated += text;
+    }
+    return repeated;
+}
+
+// Node i has node i + 1 as its only child; the last one holds the mesh.
+std::string NodeChain(int length) {
+    std::string nodes = "[";
+    for (int i = 0; i + 1 < length; ++i) {
+        nodes += R"({"children": [)" + std::to_string(i + 1) + "]},";
+    }
+    return nodes + R"({"mesh": 0}])";
+}
+
+// One face of this many corners round a circle: convex, counter-clockwise.
+void WritePolygonObj(const std::string& path, int corners) {
+    std::string vertices;
+    std::string face = "f";
+    for (int i = 0; i < corners; ++i) {
+        const double angle = 2 * M_PI * i / corners;
+        vertices += "v " + std::to_string(std::cos(angle)) + " " + std::to_string(std::sin(angle)) + " 0\n";
+        face += " " + std::to_string(i + 1);
+    }
+    WriteText(path, vertices + face + "\n");
+}
+
+const char* const TriangleObj = "v 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl Red\nf 1 2 3\n";
+
+// Its text, with '@' standing for the model's folder.
+std::string InFolder(std::string text, const std::string& folder) {
+    for (size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at + folder.size())) {
+        text.replace(at, 1, folder);
+    }
+    return text;
+}
+
+struct ImportResult {
+    bool imported;
+    std::string error;
+};
+
+// Imports Meshes/NAME (already written) under a default colour.
+ImportResult Import(const std::string& meshes, const std::string& name) {
+    WriteText(meshes + "/" + fs::path(name).stem().string() + ".import.txt", "default-colour 1 1 1\n");
+    MeshData mesh;
+    std::vector<std::string> warnings;
+    std::string error;
+    const bool imported = ImportModel(meshes + "/" + name, mesh, warnings, error);
+    return {imported, error};
+}
+
+struct HostileModel {
+    const char* name;
+    const char* file;  // in Meshes/, which `write` fills; the folder above it is outside
+    void (*write)(const std::string& meshes);
+    const char* expectedError;  // '@' is the Meshes folder; empty: the model is imported
+};
+
+const HostileModel HostileReferences[] = {
+    {"GltfBufferUpTheTree", "m.gltf",
+     [](const std::string& meshes) {
+         WriteFileOrFail(meshes + "/../outside.bin", TrianglePositions);
+         WriteText(meshes + "/m.gltf", TriangleGltf(R"([{"mesh": 0}])", "../outside.bin"));
+     },
+     "@/m.gltf: it refers to @/../outside.bin, which lies outside the folder @"},
+    {"GltfBufferLinkedOutside", "m.gltf",
+     [](const std::string& meshes) {
+         WriteFileOrFail(meshes + "/../outside.bin", TrianglePositions);
+         fs::create_symlink("../outside.bin", meshes + "/inside.bin");
+         WriteText(meshes + "/m.gltf", TriangleGltf(R"([{"mesh": 0}])", "inside.bin"));
+     },
+     "@/m.gltf: it refers to @/inside.bin, which lies outside the folder @"},
+    {"GltfBufferInASubfolder", "m.gltf",
+     [](const std::string& meshes) {
+         fs::create_directory(meshes + "/buffers");
+         WriteFileOrFail(meshes + "/buffers/triangle.bin", TrianglePositions);
+         WriteText(meshes + "/m.gltf", TriangleGltf(R"([{"mesh": 0}])", "buffers/../buffers/triangle.bin"));
+     },
+     ""},
+    {"ObjLibraryUpTheTree", "m.obj",
+     [](const std::string& meshes) {
+         WriteText(meshes + "/../outside.mtl", "newmtl Red\nKd 1 0 0\n");
+         WriteText(meshes + "/m.obj", std::string("mtllib ../outside.mtl\n") + TriangleObj);
+     },
+     "@/m.obj:1: the material library ../outside.mtl lies outside the folder @"},
+    {"ObjLibraryLinkedToADevice", "m.obj",
+     [](const std::string& meshes) {
+         fs::create_symlink("/dev/zero", meshes + "/zero.mtl");
+         WriteText(meshes + "/m.obj", std::string("mtllib zero.mtl\n") + TriangleObj);
+     },
+     "@/m.obj:1: the material library zero.mtl lies outside the folder @"},
+    {"ObjLibraryIsAFifo", "m.obj",
+     [](const std::string& meshes) {
+         ASSERT_EQ(mkfifo((meshes + "/fifo.mtl").c_str(), 0600), 0);
+         WriteText(meshes + "/m.obj", std::string("mtllib fifo.mtl\n") + TriangleObj);
+     },
+     "@/m.obj:1: the material library @/fifo.mtl: is not a regular file (a FIFO, a device or a socket), which the "
+     "builder does not read"},
+    {"GltfBufferIsAFifo", "m.gltf",
+     [](const std::string& meshes) {
+         ASSERT_EQ(mkfifo((meshes + "/fifo.bin").c_str(), 0600), 0);
+         WriteText(meshes + "/m.gltf", TriangleGltf(R"([{"mesh": 0}])", "fifo.bin"));
+     },
+     "@/m.gltf: it refers to @/fifo.bin: is not a regular file (a FIFO, a device or a socket), which the builder "
+     "does not read"},
+    {"ModelIsAFifo", "m.ply",
+     [](const std::string& meshes) { ASSERT_EQ(mkfifo((meshes + "/m.ply").c_str(), 0600), 0); },
+     "@/m.ply: is not a regular file (a FIFO, a device or a socket), which the builder does not read"},
+};
+
+const HostileModel DeepModels[] = {
+    {"GltfNodesNestedAtTheLimit", "m.gltf",
+     [](const std::string& meshes) { WriteText(meshes + "/m.gltf", TriangleGltf(NodeChain(256))); }, ""},
+    {"GltfNodesNestedDeeper", "m.gltf",
+     [](const std::string& meshes) { WriteText(meshes + "/m.gltf", TriangleGltf(NodeChain(100000))); },
+     "@/m.gltf: glTF node 256 lies deeper than 256 levels in the node tree"},
+    {"GltfArraysNestedDeeper", "m.gltf",
+     [](const std::string& meshes) {
+         WriteText(meshes + "/m.gltf",
+                   TriangleGltf(R"([{"mesh": 0}])", "", TrianglePositions, Repeat("[", 200000) + Repeat("]", 200000)));
+     },
+     "@/m.gltf: its JSON nests deeper than 256 levels"},
+    {"GltfNodeItsOwnAncestor", "m.gltf",
+     [](const std::string& meshes) {
+         WriteText(meshes + "/m.gltf", TriangleGltf(R"([{"children": [1], "mesh": 0}, {"children": [0]}])"));
+     },
+     "@/m.gltf: glTF node 0 is its own ancestor"},
+    {"GltfNodeOfTwoParents", "m.gltf",
+     [](const std::string& meshes) {
+         WriteText(meshes + "/m.gltf", TriangleGltf(R"([{"children": [1, 2]}, {"children": [2]}, {"mesh": 0}])"));
+     },
+     "@/m.gltf: glTF node 2 is a child of two nodes"},
+    {"GlbChunkLongerThanTheFile", "m.glb",
+     [](const std::string& meshes) {
+         const std::string json = R"({"asset": {"version": "2.0"}})";
+         // Header: magic, version 2, total length; then the JSON chunk's length and type.
+         WriteText(meshes + "/m.glb", std::string("glTF\x02\0\0\0", 8) + static_cast<char>(20 + json.size()) +
+                                          std::string("\0\0\0\xFF\xFF\xFF\xFFJSON", 11) + json);
+     },
+     "@/m.glb: its chunk at byte 12 claims 4294967295 bytes, but only 29 follow"},
+    {"ColladaNodesNestedDeeper", "m.dae",
+     [](const std::string& meshes) {
+         WriteText(meshes + "/m.dae", R"(<?xml version="1.0"?><COLLADA version="1.4.1"><library_visual_scenes>)"
+                                      R"(<visual_scene id="s"><!-- <a> <b> -->)" +
+                                          Repeat(R"(<node name="a>b">)", 100000));
+     },
+     "@/m.dae: its XML elements nest deeper than 256 levels"},
+    {"AsciiFbxRecordsNestedDeeper", "m.fbx",
+     [](const std::string& meshes) {
+         WriteText(meshes + "/m.fbx", "; FBX 7.4.0 project file\nObjects: \"{\" {\n" + Repeat("Model: {\n", 100000));
+     },
+     "@/m.fbx: its records nest deeper than 256 levels"},
+};
+
+const HostileModel UnboundedGeometry[] = {
+    {"GltfPositionNotANumber", "m.gltf",
+     [](const std::string& meshes) {
+         WriteText(meshes + "/m.gltf", TriangleGltf(R"([{"mesh": 0}])", "", FloatBytes({0, 0, 0, std::nanf(""), 0, 0, 0, 1, 0})));
+     },
+     "@/m.gltf: mesh 'Tri', vertex 2: the position (nan, 0, 0) is not a number"},
+    {"GltfPositionInfinite", "m.gltf",
+     [](const std::string& meshes) {
+         WriteText(meshes + "/m.gltf", TriangleGltf(R"([{"mesh": 0}])", "", FloatBytes({0, 0, 0, 1, 0, 0, 0, HUGE_VALF, 0})));
+     },
+     "@/m.gltf: mesh 'Tri', vertex 3: the position (0, inf, 0) is not a number"},
+    {"GltfScaledBeyondTheBound", "m.gltf",
+     [](const std::string& meshes) {
+         WriteText(meshes + "/m.gltf", TriangleGltf(R"([{"mesh": 0, "scale": [1e30, 1, 1]}])"));
+     },
+     "@/m.gltf: mesh 'Tri', vertex 2: placed at (1e+30, 0, 0), but a mesh file holds coordinates from -1e+06 to 1e+06"},
+    {"PlyPositionInfinite", "m.ply",
+     [](const std::string& meshes) {
+         const std::string header = "ply\nformat binary_little_endian 1.0\nelement vertex 3\nproperty float x\n"
+                                    "property float y\nproperty float z\nelement face 1\n"
+                                    "property list uchar int vertex_indices\nend_header\n";
+         ByteBlock ply(header.begin(), header.end());
+         const ByteBlock positions = FloatBytes({0, 0, 0, 1, 0, -HUGE_VALF, 0, 1, 0});
+         ply.insert(ply.end(), positions.begin(), positions.end());
+         ply.insert(ply.end(), {3, 0, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0});
+         WriteFileOrFail(meshes + "/m.ply", ply);
+     },
+     "@/m.ply: mesh 1, vertex 2: the position (1, 0, -inf) is not a number"},
+    {"PolygonOfTheMostCorners", "m.obj", [](const std::string& meshes) { WritePolygonObj(meshes + "/m.obj", 1024); },
+     ""},
+    {"PolygonOfMoreCorners", "m.obj", [](const std::string& meshes) { WritePolygonObj(meshes + "/m.obj", 1025); },
+     "@/m.obj: mesh 1, face 1: a polygon of 1025 corners, more than the 1024 the builder takes; let the exporter "
+     "triangulate it"},
+    {"OneMeshPlacedTooOften", "m.gltf",
+     [](const std::string& meshes) {
+         std::string nodes = R"([{"children": [)";
+         for (int i = 1; i <= 4098; ++i) {
+             nodes += std::to_string(i) + (i < 4098 ? "," : "]}");
+         }
+         ByteBlock positions;
+         for (int i = 0; i < 1365; ++i) {
+             positions.insert(positions.end(), TrianglePositions.begin(), TrianglePositions.end());
+         }
+         WriteText(meshes + "/m.gltf", TriangleGltf(nodes + Repeat(R"(, {"mesh": 0})", 4098) + "]", "", positions));
+     },
+     "@/m.gltf: its nodes place more than 16777216 vertices, the most the builder takes"},
+};
+
+class HostileModelTest : public testing::TestWithParam<HostileModel> {};
+
+TEST_P(HostileModelTest, IsRefusedInTheBuildersWords) {
+    const std::string meshes = MakeScratchDirectory() + "/Meshes";
+    fs::create_directory(meshes);
+    GetParam().write(meshes);
+    if (testing::Test::HasFatalFailure()) {
+        return;
+    }
+    const ImportResult result = Import(meshes, GetParam().file);
+    const std::string expected = InFolder(GetParam().expectedError, meshes);
+    EXPECT_EQ(result.imported, expected.empty()) << result.error;
+    EXPECT_EQ(result.error, expected);
+}
+
+std::string NameOf(const testing::TestParamInfo<HostileModel>& caseInfo) {
+    return caseInfo.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(References, HostileModelTest, testing::ValuesIn(HostileReferences), NameOf);
+INSTANTIATE_TEST_SUITE_P(Nesting, HostileModelTest, testing::ValuesIn(DeepModels), NameOf);
+INSTANTIATE_TEST_SUITE_P(Geometry, HostileModelTest, testing::ValuesIn(UnboundedGeometry), NameOf);
+
+struct NotAFile {
+    const char* name;
+    void (*make)(const std::string& path);
+    const char* problem;
+};
+
+const char* const NotRegular = ": is not a regular file (a FIFO, a device or a socket), which the builder does not read";
+
+const NotAFile NotFiles[] = {
+    {"Directory", [](const std::string& path) { fs::create_directory(path); }, ": is a directory, not a file"},
+    {"Fifo", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }, NotRegular},
+    {"LinkToADevice", [](const std::string& path) { fs::create_symlink("/dev/zero", path); }, NotRegular},
+    {"LargerThanTheLimit",
+     [](const std::string& path) {
+         WriteText(path, "");
+         fs::resize_file(path, (64u << 20) + 1);  // sparse: takes no space
+     },
+     ": holds 67108865 bytes; the builder reads files of at most 67108864 bytes"},
+};
+
+class NotAFileTest : public testing::TestWithParam<NotAFile> {};
+
+// Refused before anything is opened: a FIFO would wait for a writer, a device never ends.
+TEST_P(NotAFileTest, InspectRefusesItAtOnce) {
+    const std::string path = MakeScratchDirectory() + "/x.msh";
+    GetParam().make(path);
+    const CommandResult result = RunAssetBuilderUnder("timeout 20 ", "inspect " + Quoted(path));
+    EXPECT_EQ(result.exitCode, ExitProblem);
+    EXPECT_EQ(result.output, path + GetParam().problem + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Data, NotAFileTest, testing::ValuesIn(NotFiles),
+                         [](const testing::TestParamInfo<NotAFile>& caseInfo) { return std::string(caseInfo.param.name); });
+
+// A copy of the game's directory, Assets/ beside data/, to build in.
+std::string CopyGameDirectory() {
+    const std::string game = MakeScratchDirectory();
+    fs::copy(SourcePath("Assets"), game + "/Assets", fs::copy_options::recursive);
+    fs::copy(SourcePath("data"), game + "/data", fs::copy_options::recursive);
+    return game;
+}
+
+TEST(HostileBuild, AShaderLinkedToADeviceFailsTheBuildAtOnce) {
+    const std::string game = CopyGameDirectory();
+    fs::create_symlink("/dev/zero", game + "/data/Shaders/Zero.glsl");
+    WriteText(game + "/Assets/Effects/Zero.effect.txt",
+              "vertex data/Shaders/Zero.glsl\nfragment data/Shaders/Fragment.glsl\nstates DepthTesting\n");
+    const CommandResult result =
+        RunAssetBuilderUnder("timeout 20 ", "build " + Quoted(game + "/Assets") + " " + Quoted(game + "/built"));
+    EXPECT_EQ(result.exitCode, ExitProblem);
+    EXPECT_NE(result.output.find("/data/Shaders/Zero.glsl" + std::string(NotRegular)), std::string::npos)
+        << result.output;
+}
+
+// A full disk, as a file size limit: the file that does not fit keeps its old bytes, and the
+// failure names it and the system's reason once.
+TEST(HostileBuild, AnOutputThatCannotBeWrittenWholeLeavesTheOldFile) {
+    const std::string game = CopyGameDirectory();
+    const std::string data = game + "/built";
+    fs::create_directory(data);
+    const std::string oldText = "the old file";
+    WriteText(data + "/sphere.msh", oldText);
+    // 20 blocks of 512 bytes: every output fits but the sphere's 19,240 bytes.
+    const CommandResult result = RunAssetBuilderUnder("trap '' XFSZ; ulimit -f 20; exec ",
+                                                      "build " + Quoted(game + "/Assets") + " " + Quoted(data));
+    EXPECT_EQ(result.exitCode, ExitProblem);
+    const std::string failure = data + "/sphere.msh: cannot write the file: File too large\n";
+    const size_t at = result.output.find(failure);
+    EXPECT_NE(at, std::string::npos) << result.output;
+    EXPECT_EQ(result.output.find("cannot write", at + failure.size()), std::string::npos) << result.output;
+    EXPECT_EQ(ReadFileOrFail(data + "/sphere.msh"), ByteBlock(oldText.begin(), oldText.end()));
+    EXPECT_TRUE(fs::exists(data + "/pyramid.msh"));
+    for (const fs::directory_entry& entry : fs::directory_iterator(data)) {
+        EXPECT_NE(entry.path().extension(), ".partial") << "left behind: " << entry.path();
+    }
+}
+
+}  // namespace

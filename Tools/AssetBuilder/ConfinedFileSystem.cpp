@@ -1,0 +1,111 @@
+#include "ConfinedFileSystem.h"
+
+#include "TextLines.h"
+
+#include <assimp/IOStream.hpp>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Links and ".." resolved as far as the path exists, the rest taken as written.
+fs::path Resolve(const fs::path& path) {
+    std::error_code ignored;
+    const fs::path resolved = fs::weakly_canonical(path.empty() ? fs::path(".") : path, ignored);
+    return resolved.empty() ? fs::absolute(path, ignored).lexically_normal() : resolved;
+}
+
+// A file opened for reading; assimp owns it from Open to Close.
+class ReadOnlyStream : public Assimp::IOStream {
+public:
+    ReadOnlyStream(std::FILE* file, size_t size) : m_file(file), m_size(size) {}
+    ~ReadOnlyStream() override { std::fclose(m_file); }
+    ReadOnlyStream(const ReadOnlyStream&) = delete;
+    ReadOnlyStream& operator=(const ReadOnlyStream&) = delete;
+
+    size_t Read(void* buffer, size_t size, size_t count) override { return std::fread(buffer, size, count, m_file); }
+    size_t Write(const void*, size_t, size_t) override { return 0; }
+    aiReturn Seek(size_t offset, aiOrigin origin) override {
+        const int whence = origin == aiOrigin_SET ? SEEK_SET : origin == aiOrigin_CUR ? SEEK_CUR : SEEK_END;
+        return std::fseek(m_file, static_cast<long>(offset), whence) == 0 ? aiReturn_SUCCESS : aiReturn_FAILURE;
+    }
+    size_t Tell() const override { return static_cast<size_t>(std::ftell(m_file)); }
+    // The size when it was checked: a file that grows meanwhile is read no further than that.
+    size_t FileSize() const override { return m_size; }
+    void Flush() override {}
+
+private:
+    std::FILE* m_file;
+    size_t m_size;
+};
+
+}  // namespace
+
+bool IsInsideFolder(const std::string& path, const std::string& folder) {
+    const fs::path relative = Resolve(path).lexically_relative(Resolve(folder));
+    return !relative.empty() && *relative.begin() != ".." && relative != ".";
+}
+
+std::string NameFolder(const std::string& folder) {
+    return "the folder " + (folder.empty() ? std::string(".") : folder);
+}
+
+ConfinedFileSystem::ConfinedFileSystem(const std::string& modelPath)
+    : m_modelPath(modelPath), m_folder(fs::path(modelPath).parent_path().generic_string()) {}
+
+bool ConfinedFileSystem::Allows(const char* path) const {
+    if (IsInsideFolder(path, m_folder)) {
+        return true;
+    }
+    if (m_refusal.empty()) {
+        m_refusal = m_modelPath + ": it refers to " + path + ", which lies outside " + NameFolder(m_folder);
+    }
+    return false;
+}
+
+bool ConfinedFileSystem::Exists(const char* path) const {
+    std::error_code ignored;
+    return Allows(path) && fs::exists(path, ignored);
+}
+
+char ConfinedFileSystem::getOsSeparator() const {
+    return '/';
+}
+
+Assimp::IOStream* ConfinedFileSystem::Open(const char* path, const char* mode) {
+    const std::string modeText = mode ? mode : "rb";
+    std::error_code ignored;
+    // A file that is not there is no refusal: readers look for optional files, and say
+    // themselves when a file they need is missing.
+    if (modeText.find_first_of("wa+") != std::string::npos || !Allows(path) || !fs::exists(path, ignored)) {
+        return nullptr;
+    }
+    uint64_t size = 0;
+    std::string problem;
+    std::FILE* file = nullptr;
+    if (CheckReadableFile(path, size, problem)) {
+        file = std::fopen(path, "rb");
+        if (!file) {
+            problem = std::string(path) + ": cannot open the file: " + std::strerror(errno);
+        }
+    }
+    if (!file) {
+        if (m_refusal.empty()) {
+            m_refusal = path == m_modelPath ? problem : m_modelPath + ": it refers to " + problem;
+        }
+        return nullptr;
+    }
+    return new ReadOnlyStream(file, static_cast<size_t>(size));
+}
+
+void ConfinedFileSystem::Close(Assimp::IOStream* stream) {
+    delete stream;
+}
+
+const std::string& ConfinedFileSystem::GetRefusal() const {
+    return m_refusal;
+}

@@ -1,0 +1,361 @@
+#include "ModelLimits.h"
+
+#include "TextLines.h"
+
+#include <charconv>
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+namespace {
+
+const std::string DeeperThanTheLimit = "deeper than " + std::to_string(MaxModelNesting) + " levels";
+
+// JSON, scanned without recursion beyond MaxModelNesting, for its depth and glTF's node tree.
+// A syntax error ends the scan quietly: assimp then refuses the file in its own words.
+enum class JsonRole { Other, Document, NodeList, Node, ChildList };
+
+struct JsonScan {
+    const char* at;
+    const char* end;
+    std::vector<std::vector<uint32_t>> children;  // of each node, in file order
+    std::string problem;
+};
+
+void SkipBlanks(JsonScan& scan) {
+    while (scan.at < scan.end && (*scan.at == ' ' || *scan.at == '\t' || *scan.at == '\n' || *scan.at == '\r')) {
+        ++scan.at;
+    }
+}
+
+bool TakeChar(JsonScan& scan, char wanted) {
+    SkipBlanks(scan);
+    if (scan.at < scan.end && *scan.at == wanted) {
+        ++scan.at;
+        return true;
+    }
+    return false;
+}
+
+bool ScanString(JsonScan& scan, std::string& text) {
+    if (!TakeChar(scan, '"')) {
+        return false;
+    }
+    text.clear();
+    while (scan.at < scan.end && *scan.at != '"') {
+        if (*scan.at == '\\') {
+            ++scan.at;
+        }
+        if (scan.at < scan.end) {
+            text += *scan.at++;
+        }
+    }
+    return TakeChar(scan, '"');
+}
+
+// A number, true, false or null; the children lists need the number's value.
+bool ScanScalar(JsonScan& scan, JsonRole role) {
+    const char* start = scan.at;
+    while (scan.at < scan.end && std::string(",}] \t\r\n").find(*scan.at) == std::string::npos) {
+        ++scan.at;
+    }
+    if (start == scan.at) {
+        return false;
+    }
+    uint32_t child = 0;
+    const std::from_chars_result result = std::from_chars(start, scan.at, child);
+    // Anything but a whole number is not a node's number; assimp judges it.
+    if (role == JsonRole::ChildList && result.ec == std::errc() && result.ptr == scan.at) {
+        scan.children.back().push_back(child);
+    }
+    return true;
+}
+
+JsonRole RoleOfMember(JsonRole object, const std::string& key) {
+    if (object == JsonRole::Document && key == "nodes") {
+        return JsonRole::NodeList;
+    }
+    return object == JsonRole::Node && key == "children" ? JsonRole::ChildList : JsonRole::Other;
+}
+
+bool ScanValue(JsonScan& scan, JsonRole role, int depth);
+
+bool ScanObject(JsonScan& scan, JsonRole role, int depth) {
+    if (TakeChar(scan, '}')) {
+        return true;
+    }
+    std::string key;
+    do {
+        if (!ScanString(scan, key) || !TakeChar(scan, ':') || !ScanValue(scan, RoleOfMember(role, key), depth + 1)) {
+            return false;
+        }
+    } while (TakeChar(scan, ','));
+    return TakeChar(scan, '}');
+}
+
+bool ScanArray(JsonScan& scan, JsonRole role, int depth) {
+    if (TakeChar(scan, ']')) {
+        return true;
+    }
+    const JsonRole itemRole = role == JsonRole::NodeList ? JsonRole::Node : JsonRole::Other;
+    do {
+        if (role == JsonRole::NodeList) {
+            scan.children.emplace_back();
+        }
+        if (!ScanValue(scan, role == JsonRole::ChildList ? role : itemRole, depth + 1)) {
+            return false;
+        }
+    } while (TakeChar(scan, ','));
+    return TakeChar(scan, ']');
+}
+
+bool ScanValue(JsonScan& scan, JsonRole role, int depth) {
+    if (depth > MaxModelNesting) {
+        scan.problem = "its JSON nests " + DeeperThanTheLimit;
+        return false;
+    }
+    std::string ignored;
+    SkipBlanks(scan);
+    if (TakeChar(scan, '{')) {
+        return ScanObject(scan, role == JsonRole::ChildList ? JsonRole::Other : role, depth);
+    }
+    if (TakeChar(scan, '[')) {
+        return ScanArray(scan, role, depth);
+    }
+    if (scan.at < scan.end && *scan.at == '"') {
+        return ScanString(scan, ignored);
+    }
+    return ScanScalar(scan, role);
+}
+
+constexpr uint32_t NoParent = UINT32_MAX;
+
+// Every node has one parent at most and lies at most MaxModelNesting levels deep; found
+// in one pass over the nodes, each node's depth worked out once.
+std::string FindNodeTreeProblem(const std::vector<std::vector<uint32_t>>& children) {
+    const uint32_t nodeCount = static_cast<uint32_t>(children.size());
+    std::vector<uint32_t> parentOf(nodeCount, NoParent);
+    for (uint32_t node = 0; node < nodeCount; ++node) {
+        for (uint32_t child : children[node]) {
+            if (child >= nodeCount) {
+                return "glTF node " + std::to_string(node) + " names child " + std::to_string(child) +
+                       ", but the file has " + std::to_string(nodeCount) + " nodes";
+            }
+            if (parentOf[child] != NoParent) {
+                return "glTF node " + std::to_string(child) + " is a child of two nodes";
+            }
+            parentOf[child] = node;
+        }
+    }
+    std::vector<uint32_t> depthOf(nodeCount, 0);  // 0: not worked out yet
+    std::vector<bool> onPath(nodeCount, false);
+    std::vector<uint32_t> path;
+    for (uint32_t start = 0; start < nodeCount; ++start) {
+        path.clear();
+        uint32_t node = start;
+        uint32_t depthAbove = 0;
+        while (depthOf[node] == 0) {
+            if (onPath[node]) {
+                return "glTF node " + std::to_string(node) + " is its own ancestor";
+            }
+            onPath[node] = true;
+            path.push_back(node);
+            if (parentOf[node] == NoParent) {
+                break;
+            }
+            node = parentOf[node];
+        }
+        depthAbove = depthOf[node] != 0 && !onPath[node] ? depthOf[node] : 0;
+        for (size_t i = path.size(); i-- > 0;) {
+            depthOf[path[i]] = depthAbove + static_cast<uint32_t>(path.size() - i);
+            onPath[path[i]] = false;
+        }
+        if (depthOf[start] > static_cast<uint32_t>(MaxModelNesting)) {
+            return "glTF node " + std::to_string(start) + " lies " + DeeperThanTheLimit + " in the node tree";
+        }
+    }
+    return std::string();
+}
+
+std::string FindJsonProblem(const char* text, size_t size) {
+    JsonScan scan = {text, text + size, {}, {}};
+    if (!ScanValue(scan, JsonRole::Document, 1)) {
+        return scan.problem;
+    }
+    return FindNodeTreeProblem(scan.children);
+}
+
+uint32_t ReadUnsigned32(const ByteBlock& bytes, size_t offset) {
+    return static_cast<uint32_t>(bytes[offset]) | (static_cast<uint32_t>(bytes[offset + 1]) << 8) |
+           (static_cast<uint32_t>(bytes[offset + 2]) << 16) | (static_cast<uint32_t>(bytes[offset + 3]) << 24);
+}
+
+// A binary glTF: a 12-byte header (magic, version, length), then chunks of a length, a type
+// and the data; the first is the JSON. Each length must fit in what the file holds.
+std::string FindGlbProblem(const ByteBlock& bytes) {
+    constexpr size_t HeaderSize = 12;
+    constexpr size_t ChunkHeaderSize = 8;
+    if (bytes.size() < HeaderSize) {
+        return std::string();  // not a binary glTF at all: assimp says so
+    }
+    const uint64_t claimedLength = ReadUnsigned32(bytes, 8);
+    if (claimedLength > bytes.size()) {
+        return "its header claims " + std::to_string(claimedLength) + " bytes, but the file holds " +
+               std::to_string(bytes.size());
+    }
+    std::string problem;
+    for (size_t offset = HeaderSize; problem.empty() && offset + ChunkHeaderSize <= claimedLength;) {
+        const uint64_t chunkLength = ReadUnsigned32(bytes, offset);
+        const bool isJson = ReadUnsigned32(bytes, offset + 4) == 0x4E4F534A;  // "JSON"
+        if (chunkLength > claimedLength - offset - ChunkHeaderSize) {
+            return "its chunk at byte " + std::to_string(offset) + " claims " + std::to_string(chunkLength) +
+                   " bytes, but only " + std::to_string(claimedLength - offset - ChunkHeaderSize) + " follow";
+        }
+        if (isJson) {
+            problem = FindJsonProblem(reinterpret_cast<const char*>(bytes.data() + offset + ChunkHeaderSize),
+                                      static_cast<size_t>(chunkLength));
+        }
+        offset += ChunkHeaderSize + static_cast<size_t>(chunkLength);
+    }
+    return problem;
+}
+
+// The '>' that ends the tag starting at `at`, past any '>' inside a quoted attribute value.
+size_t FindEndOfTag(const std::string& text, size_t at) {
+    char quote = '\0';
+    for (size_t i = at + 1; i < text.size(); ++i) {
+        if (quote != '\0') {
+            quote = text[i] == quote ? '\0' : quote;
+        } else if (text[i] == '"' || text[i] == '\'') {
+            quote = text[i];
+        } else if (text[i] == '>') {
+            return i;
+        }
+    }
+    return std::string::npos;
+}
+
+// XML elements: an opening tag deepens, a closing one ends it, "<x/>" does neither;
+// declarations, comments and character data do not count.
+std::string FindXmlProblem(const std::string& text) {
+    int depth = 0;
+    size_t at = 0;
+    while ((at = text.find('<', at)) != std::string::npos) {
+        size_t end = std::string::npos;
+        bool opens = false;
+        if (text.compare(at, 4, "<!--") == 0) {
+            end = text.find("-->", at);
+        } else if (text.compare(at, 9, "<![CDATA[") == 0) {
+            end = text.find("]]>", at);
+        } else {
+            end = FindEndOfTag(text, at);
+            const char kind = at + 1 < text.size() ? text[at + 1] : '\0';
+            opens = end != std::string::npos && kind != '/' && kind != '!' && kind != '?' && text[end - 1] != '/';
+            depth -= kind == '/' ? 1 : 0;
+        }
+        if (end == std::string::npos) {
+            return std::string();  // cut short: assimp refuses it in its own words
+        }
+        if (opens && ++depth > MaxModelNesting) {
+            return "its XML elements nest " + DeeperThanTheLimit;
+        }
+        at = end + 1;
+    }
+    return std::string();
+}
+
+// ASCII FBX nests its records in braces; strings in quotes and ';' comments do not count.
+std::string FindAsciiFbxProblem(const std::string& text) {
+    int depth = 0;
+    bool inString = false;
+    bool inComment = false;
+    for (char c : text) {
+        if (inComment) {
+            inComment = c != '\n';
+        } else if (inString) {
+            inString = c != '"';
+        } else if (c == '"' || c == ';') {
+            (c == '"' ? inString : inComment) = true;
+        } else if (c == '{' && ++depth > MaxModelNesting) {
+            return "its records nest " + DeeperThanTheLimit;
+        } else if (c == '}') {
+            --depth;
+        }
+    }
+    return std::string();
+}
+
+// Binary FBX: after a 27-byte header, each record starts with the offset of its end, its
+// property count and length (32 bits before version 7500, 64 after) and a name, and holds its
+// properties and then its nested records, closed by a record of zeros.
+std::string FindBinaryFbxProblem(const ByteBlock& bytes) {
+    constexpr size_t HeaderSize = 27;
+    const uint32_t version = ReadUnsigned32(bytes, 23);
+    const size_t numberSize = version >= 7500 ? 8 : 4;
+    const size_t recordHeaderSize = 3 * numberSize + 1;
+    auto readNumber = [&](size_t offset) {
+        uint64_t value = ReadUnsigned32(bytes, offset);
+        if (numberSize == 8) {
+            value |= uint64_t{ReadUnsigned32(bytes, offset + 4)} << 32;
+        }
+        return value;
+    };
+    std::vector<uint64_t> openEnds;  // where the records that hold the current one end
+    uint64_t offset = HeaderSize;
+    while (offset + recordHeaderSize <= bytes.size()) {
+        while (!openEnds.empty() && offset >= openEnds.back()) {
+            openEnds.pop_back();
+        }
+        const uint64_t end = readNumber(static_cast<size_t>(offset));
+        if (end == 0) {
+            offset += recordHeaderSize;  // the zeros that close a list of nested records
+            continue;
+        }
+        if (end <= offset || end > bytes.size()) {
+            return std::string();  // malformed: assimp refuses it in its own words
+        }
+        const uint64_t propertiesLength = readNumber(static_cast<size_t>(offset) + 2 * numberSize);
+        const uint64_t nameLength = bytes[static_cast<size_t>(offset) + 3 * numberSize];
+        openEnds.push_back(end);
+        if (openEnds.size() > static_cast<size_t>(MaxModelNesting)) {
+            return "its records nest " + DeeperThanTheLimit;
+        }
+        const uint64_t nested = offset + recordHeaderSize + nameLength + propertiesLength;
+        offset = nested < end ? nested : end;
+    }
+    return std::string();
+}
+
+bool HasSuffix(const std::string& path, const char* suffix) {
+    return std::filesystem::path(path).extension() == suffix;
+}
+
+}  // namespace
+
+bool CheckModelLimits(const std::string& path, std::string& error) {
+    if (!HasSuffix(path, ".gltf") && !HasSuffix(path, ".glb") && !HasSuffix(path, ".dae") &&
+        !HasSuffix(path, ".fbx")) {
+        return true;  // OBJ and PLY do not nest
+    }
+    ByteBlock bytes;
+    if (!ReadBinaryFile(path, bytes, error)) {
+        return false;
+    }
+    const std::string text(bytes.begin(), bytes.end());
+    std::string problem;
+    if (HasSuffix(path, ".gltf")) {
+        problem = FindJsonProblem(text.data(), text.size());
+    } else if (HasSuffix(path, ".glb")) {
+        problem = FindGlbProblem(bytes);
+    } else if (HasSuffix(path, ".dae")) {
+        problem = FindXmlProblem(text);
+    } else if (text.compare(0, 18, "Kaydara FBX Binary") == 0 && bytes.size() >= 27) {
+        problem = FindBinaryFbxProblem(bytes);
+    } else {
+        problem = FindAsciiFbxProblem(text);
+    }
+    if (!problem.empty()) {
+        error = path + ": " + problem;
+    }
+    return problem.empty();
+}

@@ -1,0 +1,16 @@
+// What a model file is checked for before assimp sees it. assimp's readers follow a file's
+// nesting (JSON values, XML elements, FBX records, glTF's node tree) by recursion, so a file
+// of a few hundred kilobytes nested deep enough overflows the stack inside them; and they
+// trust a binary glTF's chunk lengths when they allocate. So a model is refused when:
+// - its text or records nest deeper than MaxModelNesting levels, or its glTF node tree is
+//   deeper than that, or a glTF node has two parents or is its own ancestor;
+// - a .glb's header or chunk lengths claim more bytes than the file holds.
+// The bound is far beyond what exporters write (a glTF nests its JSON some 8 levels deep, a
+// character's skeleton some 30 nodes).
+#pragma once
+
+#include <string>
+
+constexpr int MaxModelNesting = 256;
+
+bool CheckModelLimits(const std::string& path, std::string& error);
