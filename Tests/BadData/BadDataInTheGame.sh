@@ -10,7 +10,6 @@ e2e_init "$@"
 
 GOOD_DATA="$E2E_WORKDIR/data"
 [ -d "$GOOD_DATA" ] || e2e_fail "no data directory at $GOOD_DATA"
-REPORT_TITLE="Error"
 
 # "<r> <g> <b>" (0 to 255) of the pixel at x, y of the picture $SCREENSHOT.
 pixel() {
@@ -94,24 +93,10 @@ damage() {
     esac
 }
 
-# Answers the expected number of reports with Return (OK), each as it comes.
-answer_reports() {
-    local expected=$1 answered box
-    for ((answered = 0; answered < expected; answered++)); do
-        wait_until "$GAME_PID" "$E2E_TIMEOUT_TENTHS" window_titled_exists "$REPORT_TITLE" ||
-            e2e_fail "$answered reports shown, expected $expected$(game_is_running || echo ': the program ended')"
-        box=$(windows_titled "$REPORT_TITLE" | tail -n 1)
-        send_keys "$box" Return
-        wait_until 0 "$E2E_SHORT_TIMEOUT_TENTHS" window_gone "$box" || e2e_fail "the report box stayed open after Return"
-    done
-}
-window_gone() { ! xwininfo -id "$1" >/dev/null 2>&1; }
-
 # The frame is drawn once the client area shows more than the clear colour (or, when nothing
-# can be drawn, after a moment in which it stays black).
+# can be drawn, after a second of the game's work in which it stays black).
 frame_shows_scene() {
-    take_screenshot "$GAME_WINDOW" "$SCREENSHOT"
-    [ "$(distinct_colours)" -gt 1 ]
+    capture_window "$GAME_WINDOW" "$SCREENSHOT" && [ "$(distinct_colours)" -gt 1 ]
 }
 
 # run_case <name> <file> <reports> <report text> <check...>
@@ -135,7 +120,7 @@ run_case() {
 
     if [ "$1" = nothing-drawn ]; then
         # No object has a program: the frames are the clear colour alone.
-        sleep 1
+        wait_for_processor_time 1
         take_screenshot "$GAME_WINDOW" "$SCREENSHOT"
         # shellcheck disable=SC2046
         [ "$(distinct_colours)" = 1 ] && ! is_not_black $(pixel 400 300) ||

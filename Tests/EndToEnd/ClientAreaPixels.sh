@@ -78,16 +78,8 @@ check_scene() {
     e2e_step "the pyramid at (392, 395): ($pyramid), the plane beside it: ($plane)"
 }
 
-client_area_shows_frame() {
-    take_screenshot "$CLIENT_WINDOW" "$SCREENSHOT"
-    [ "$(colour_summary 800x250+0+0)" = "1 0" ]
-}
-
 launch_game
-find_client_window
-# Until the first frame is presented the window may show its class background.
-wait_until "$GAME_PID" "$E2E_SHORT_TIMEOUT_TENTHS" client_area_shows_frame ||
-    e2e_fail "the client area never showed a frame cleared to black: $(colour_summary); see $SCREENSHOT"
+wait_for_first_frame "$SCREENSHOT"
 [ "$(identify -format '%w %h %[opaque]' "$SCREENSHOT")" = "800 600 true" ] ||
     e2e_fail "the picture is $(identify -format '%w by %h, opaque: %[opaque]' "$SCREENSHOT")"
 check_scene

@@ -3,7 +3,6 @@ source "$(dirname "$0")/common.sh"
 e2e_init "$@"
 
 expect_client_area_800x600() {
-    find_client_window
     local size
     size=$(window_size "$CLIENT_WINDOW")
     [ "$size" = 800x600 ] || e2e_fail "client area $size $1, expected 800x600"
@@ -11,6 +10,7 @@ expect_client_area_800x600() {
 }
 
 launch_game
+wait_for_first_frame
 expect_client_area_800x600 "when shown"
 
 xdotool windowsize "$GAME_WINDOW" 1000 700

@@ -8,6 +8,7 @@ close_by_alt_f4() { send_keys "$GAME_WINDOW" alt+F4; }
 for close in close_by_window_manager close_by_alt_f4; do
     e2e_step "$close"
     launch_game
+    wait_for_first_frame
     "$close"
     expect_exit_code 0
 done

@@ -5,5 +5,6 @@ source "$(dirname "$0")/common.sh"
 e2e_init "$@"
 
 launch_game
+wait_for_first_frame
 xdotool windowclose "$GAME_WINDOW" || e2e_fail "could not destroy window $GAME_WINDOW"
 expect_exit_code 0

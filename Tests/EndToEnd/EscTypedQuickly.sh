@@ -4,30 +4,34 @@
 source "$(dirname "$0")/common.sh"
 e2e_init "$@"
 
-boxes_open() { windows_titled "$BOX_TITLE" | grep -c .; }
-
-# The most boxes open at once while the keys are handled, looked at every 50 ms for 2 s.
-most_boxes_open() {
-    local most=0 now i
-    for ((i = 0; i < 40; i++)); do
-        now=$(boxes_open)
-        [ "$now" -gt "$most" ] && most=$now
+# count_boxes <file>: writes down, about every 50 ms until it is ended, how many boxes are open.
+count_boxes() {
+    while :; do
+        windows_titled "$BOX_TITLE" | grep -c .
         sleep 0.05
-    done
-    echo "$most"
+    done >"$1"
 }
+COUNTS="$E2E_TMP/boxes-open"
+counts_with_a_box() { [ "$(grep -c '^[1-9]' "$COUNTS")" -ge "$1" ]; }
 
 launch_game
+wait_for_first_frame
+focus_window "$GAME_WINDOW"
+count_boxes "$COUNTS" &
+e2e_started $!
 # Typed at once, so that the keys wait in the queue together when the first opens the box.
 send_keys "$GAME_WINDOW" --delay 0 Escape Escape Escape
-most=$(most_boxes_open)
-[ "$most" -le 1 ] || e2e_fail "$most boxes titled \"$BOX_TITLE\" were open at once, expected one at most"
-e2e_step "at most one box was open"
-# Wine's box takes Esc for Cancel, so that one may have closed, and the last Esc opened another.
-if window_titled_exists "$BOX_TITLE"; then
-    BOX_WINDOW=$(windows_titled "$BOX_TITLE" | tail -n 1)
-    answer_box n
-fi
+# A box opened over the first would show in the counts taken while a box is open.
+wait_until "$GAME_PID" "$E2E_TIMEOUT_TENTHS" counts_with_a_box 10 ||
+    e2e_fail "no box titled \"$BOX_TITLE\" was seen open in 10 counts$(game_is_running || echo ': the program ended')"
+most=$(sort -n "$COUNTS" | tail -n 1)
+[ "$most" = 1 ] || e2e_fail "$most boxes titled \"$BOX_TITLE\" were open at once, expected one"
+e2e_step "one box was open, never more"
+# Wine's box takes Esc for Cancel, so the first box may have closed again and the last Esc
+# opened another: the one open now is answered, and none is left behind.
+wait_for_box
+answer_box n
+window_titled_exists "$BOX_TITLE" && e2e_fail "a box titled \"$BOX_TITLE\" is still open after No"
 expect_running
 send_keys "$GAME_WINDOW" Escape
 wait_for_box

@@ -5,6 +5,7 @@ source "$(dirname "$0")/common.sh"
 e2e_init "$@"
 
 launch_game
+wait_for_first_frame
 xdotool windowkill "$GAME_WINDOW" || e2e_fail "could not cut the program's connection"
 expect_exit_code 255
 grep -q "lost its X display" "$GAME_LOG" || e2e_fail "no line on standard error says that the display was lost"

@@ -11,10 +11,12 @@ ask_and_confirm() {
 
 e2e_step "Esc, then Yes"
 launch_game
+wait_for_first_frame
 ask_and_confirm Escape
 
 e2e_step "Esc, then No; the game goes on and Esc asks again"
 launch_game
+wait_for_first_frame
 send_keys "$GAME_WINDOW" Escape
 wait_for_box
 answer_box n
@@ -23,4 +25,5 @@ ask_and_confirm Escape
 
 e2e_step "Ctrl+[ gives the Esc character and asks too"
 launch_game
+wait_for_first_frame
 ask_and_confirm ctrl+bracketleft

@@ -1,6 +1,8 @@
 # The keyboard's state is global, but keys typed into another program are not the game's:
 # with another window in front, holding D moves nothing; back in the game, it moves the
-# pyramid again.
+# pyramid again. The other program is one whose keys the game's keyboard state sees: any X
+# program for the native build; for the Windows build a Windows program under the same Wine,
+# as Wine's keyboard state follows only the keys that reach its own windows.
 source "$(dirname "$0")/../EndToEnd/common.sh"
 source "$(dirname "$0")/Scene.sh"
 e2e_init "$@"
@@ -12,13 +14,19 @@ AFTER=$(picture_path after)
 shoot_scene "$BEFORE"
 shoot_still_scene "$BEFORE"
 
-OTHER_TITLE="Another program"
-xmessage -title "$OTHER_TITLE" -geometry 300x80+900+700 "typing here" >/dev/null 2>&1 &
-OTHER_PID=$!
-trap 'kill "$OTHER_PID" 2>/dev/null; e2e_cleanup' EXIT
-wait_until "$GAME_PID" "$E2E_SHORT_TIMEOUT_TENTHS" window_titled_exists "$OTHER_TITLE" ||
-    e2e_fail "the other program's window did not appear"
-OTHER_WINDOW=$(windows_titled "$OTHER_TITLE" | tail -n 1)
+if e2e_uses_wine; then
+    OTHER_TITLE="Untitled - Notepad"
+    (cd "$E2E_TMP" && exec $E2E_LAUNCHER notepad) >/dev/null 2>&1 &
+else
+    OTHER_TITLE="Another program"
+    xmessage -title "$OTHER_TITLE" "typing here" >/dev/null 2>&1 &
+fi
+e2e_started $!
+wait_for_window "$OTHER_TITLE" "window of another program"
+OTHER_WINDOW=$FOUND_WINDOW
+# Out of the way of the client area, whose pictures are compared.
+xdotool windowmove "$OTHER_WINDOW" 900 700
+wait_for_window_manager "$OTHER_WINDOW"
 focus_window "$OTHER_WINDOW"
 e2e_step "another program's window has the focus"
 
@@ -35,6 +43,5 @@ shoot_still_scene "$AFTER"
 ! pictures_match "$BEFORE" "$AFTER" || e2e_fail "holding D in the game moved nothing; see $BEFORE and $AFTER"
 e2e_step "holding D in the game moved the pyramid ($(changed_box "$BEFORE" "$AFTER"))"
 
-kill "$OTHER_PID" 2>/dev/null
 wmctrl -i -c "$GAME_WINDOW"
 expect_exit_code 0

@@ -5,9 +5,21 @@ source "$(dirname "$0")/../EndToEnd/common.sh"
 source "$(dirname "$0")/Scene.sh"
 e2e_init "$@"
 
-# Processor time of the program so far, in clock ticks (user and system).
-cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$GAME_PID/stat"; }
 window_is_viewable() { xwininfo -id "$1" | grep -q 'Map State: IsViewable'; }
+
+# Idle: at most a tenth of a second of processor time in the last second. Drawing takes a
+# whole core, or whatever share of one a busy machine leaves it, far more than that.
+TICKS_PER_SECOND=$(getconf CLK_TCK)
+USED_IN_A_SECOND=
+program_is_idle() {
+    local start
+    start=$(game_processor_ticks)
+    sleep 1
+    USED_IN_A_SECOND=$(($(game_processor_ticks) - start))
+    [ "$USED_IN_A_SECOND" -le $((TICKS_PER_SECOND / 10)) ]
+}
+
+picture_differs() { capture_window "$CLIENT_WINDOW" "$2" && ! pictures_match "$1" "$2"; }
 
 start_scene MinimisedWaits
 BEFORE=$(picture_path before)
@@ -16,27 +28,20 @@ shoot_scene "$BEFORE"
 shoot_still_scene "$BEFORE"
 
 xdotool windowminimize --sync "$GAME_WINDOW" || e2e_fail "could not minimise the window"
-sleep 0.5
 e2e_step "minimised"
-ticks_per_second=$(getconf CLK_TCK)
-start=$(cpu_ticks)
-sleep 2
-used=$(( $(cpu_ticks) - start ))
-e2e_step "$used ticks of processor time in 2 s minimised ($ticks_per_second a second)"
-[ "$used" -le $((ticks_per_second / 5)) ] ||
-    e2e_fail "minimised, the program used $used ticks of processor time in 2 s: it went on drawing"
+wait_until "$GAME_PID" "$E2E_TIMEOUT_TENTHS" program_is_idle ||
+    e2e_fail "minimised, the program went on drawing: $USED_IN_A_SECOND ticks of processor time in the last second ($TICKS_PER_SECOND a second)"
+e2e_step "idle: $USED_IN_A_SECOND ticks of processor time in a second minimised ($TICKS_PER_SECOND a second)"
 
 focus_window "$GAME_WINDOW"
-wait_until "$GAME_PID" "$E2E_SHORT_TIMEOUT_TENTHS" window_is_viewable "$CLIENT_WINDOW" ||
+wait_until "$GAME_PID" "$E2E_TIMEOUT_TENTHS" window_is_viewable "$CLIENT_WINDOW" ||
     e2e_fail "the window did not come back"
-# A picture taken while the window manager is still bringing the window back fails.
-sleep 0.5
 shoot_scene "$AFTER"
 shoot_still_scene "$AFTER"
 pictures_match "$BEFORE" "$AFTER" || e2e_fail "the scene changed while minimised; see $BEFORE and $AFTER"
 hold_key d 0.5
-take_screenshot "$CLIENT_WINDOW" "$AFTER"
-! pictures_match "$BEFORE" "$AFTER" || e2e_fail "restored, the game does not draw; see $BEFORE and $AFTER"
+wait_until "$GAME_PID" "$E2E_TIMEOUT_TENTHS" picture_differs "$BEFORE" "$AFTER" ||
+    e2e_fail "restored, the game does not draw; see $BEFORE and $AFTER"
 e2e_step "restored, it draws again"
 
 wmctrl -i -c "$GAME_WINDOW"

@@ -2,7 +2,7 @@
 # its visible faces change, its apex (on the axis) stays at (400, 326), and nothing outside
 # the circle that its base corners sweep changes. The corners, sqrt 2 from the axis, stay
 # within columns 400 +- 86 and come no lower than row 421 (a corner at z = sqrt 2).
-# At an unknown frame rate the angle turned is unknown, so Q is held until the picture changes.
+# Key timing through xdotool and Wine is coarse, so Q is held until the picture changes.
 source "$(dirname "$0")/../EndToEnd/common.sh"
 source "$(dirname "$0")/Scene.sh"
 e2e_init "$@"
@@ -14,16 +14,15 @@ shoot_scene "$BEFORE"
 shoot_still_scene "$BEFORE"
 
 picture_changed() {
-    take_screenshot "$CLIENT_WINDOW" "$AFTER"
-    ! pictures_match "$BEFORE" "$AFTER"
+    capture_window "$CLIENT_WINDOW" "$AFTER" && ! pictures_match "$BEFORE" "$AFTER"
 }
 
 focus_window "$GAME_WINDOW"
 xdotool keydown q || e2e_fail "could not press q"
-wait_until "$GAME_PID" "$E2E_SHORT_TIMEOUT_TENTHS" picture_changed
+wait_until "$GAME_PID" "$E2E_TIMEOUT_TENTHS" picture_changed
 changed=$?
 xdotool keyup q || e2e_fail "could not release q"
-[ $changed = 0 ] || e2e_fail "holding Q changed nothing in 10 s; see $BEFORE and $AFTER"
+[ $changed = 0 ] || e2e_fail "holding Q changed nothing in $((E2E_TIMEOUT_TENTHS / 10)) s; see $BEFORE and $AFTER"
 shoot_still_scene "$AFTER"
 
 read -r left top right bottom <<<"$(changed_box "$BEFORE" "$AFTER")"

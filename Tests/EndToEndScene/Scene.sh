@@ -196,7 +196,7 @@ near() { awk -v m="$1" -v e="$2" -v t="$3" 'BEGIN { d = m - e; exit !(d <= t && 
 # red sphere's centre is red.
 SCENE_SHOT=
 scene_is_shown() {
-    take_screenshot "$CLIENT_WINDOW" "$SCENE_SHOT"
+    capture_window "$CLIENT_WINDOW" "$SCENE_SHOT"
     [ "$(identify -format '%k %[max]' "$SCENE_SHOT[800x250+0+0]")" = "1 0" ] &&
         pixel_is "$SCENE_SHOT" 205 365 red
 }
@@ -204,14 +204,14 @@ scene_is_shown() {
 # shoot_scene <picture>: waits for the scene, then saves it.
 shoot_scene() {
     SCENE_SHOT=$1
-    wait_until "$GAME_PID" "$E2E_SHORT_TIMEOUT_TENTHS" scene_is_shown ||
+    wait_until "$GAME_PID" "$E2E_TIMEOUT_TENTHS" scene_is_shown ||
         e2e_fail "the client area never showed the scene; see $1"
 }
 
 # shoot_still_scene <picture>: waits until two pictures in a row are the same, and keeps it.
 STILL_PREVIOUS=
 scene_is_still() {
-    take_screenshot "$CLIENT_WINDOW" "$STILL_PREVIOUS.next.png"
+    capture_window "$CLIENT_WINDOW" "$STILL_PREVIOUS.next.png" || return 1
     if pictures_match "$STILL_PREVIOUS" "$STILL_PREVIOUS.next.png"; then
         rm -f "$STILL_PREVIOUS.next.png"
         return 0
@@ -222,7 +222,7 @@ scene_is_still() {
 shoot_still_scene() {
     STILL_PREVIOUS=$1
     take_screenshot "$CLIENT_WINDOW" "$1"
-    wait_until "$GAME_PID" "$E2E_SHORT_TIMEOUT_TENTHS" scene_is_still ||
+    wait_until "$GAME_PID" "$E2E_TIMEOUT_TENTHS" scene_is_still ||
         e2e_fail "the scene kept changing with no key held; see $1"
 }
 

@@ -13,16 +13,10 @@ e2e_init "$@"
 GAME_ELSEWHERE="$E2E_TMP/Ünïcødé ☃ игра"
 mkdir -p "$GAME_ELSEWHERE"
 E2E_WORKDIR=$GAME_ELSEWHERE
-REPORT_TITLE="Error"
-box_gone() { ! xwininfo -id "$1" >/dev/null 2>&1; }
 
 start_scene StartedElsewhere
-wait_until "$GAME_PID" "$E2E_TIMEOUT_TENTHS" window_titled_exists "$REPORT_TITLE" ||
-    e2e_fail "no report appeared$(game_is_running || echo ': the program ended')"
-REPORT=$(windows_titled "$REPORT_TITLE" | tail -n 1)
-e2e_step "a report is open"
-send_keys "$REPORT" Return
-wait_until 0 "$E2E_SHORT_TIMEOUT_TENTHS" box_gone "$REPORT" || e2e_fail "the report stayed open after Return"
+answer_reports 1
+e2e_step "a report was shown and answered"
 
 # Wine quotes the debugger output as C text (a backslash doubled, a line break as \n, each byte
 # beyond ASCII as \xNN) and cuts it off after some 300 characters, well after the working
@@ -58,7 +52,8 @@ to the folder that holds data, or set the shortcut's \"Start in\" to it."
     e2e_step "it names the working directory and the eight files, and says where to start the game"
 fi
 
-sleep 1
+# A second report would come with the next frames: a second of the game's own work goes by.
+wait_for_processor_time 1
 window_titled_exists "$REPORT_TITLE" && e2e_fail "a second report is open"
 SHOT=$(picture_path frame)
 take_screenshot "$CLIENT_WINDOW" "$SHOT"

@@ -1,32 +1,9 @@
 # Functions of the frame trace scenario, sourced after Tests/EndToEnd/common.sh.
 
-TRACED_PROGRAM_PID=
-
-# The program runs as the child of apitrace: end it too if the scenario stops early.
-trace_cleanup() {
-    if [ -n "$GAME_PID" ] && kill -0 "$GAME_PID" 2>/dev/null; then
-        TRACED_PROGRAM_PID=$(pgrep -P "$GAME_PID")
-        [ -n "$TRACED_PROGRAM_PID" ] && kill $TRACED_PROGRAM_PID 2>/dev/null
-    fi
-    e2e_cleanup
-}
-trap trace_cleanup EXIT
-
 # launch_traced_game <trace file>: as launch_game, with the program under apitrace.
 # GAME_PID is apitrace's, which ends with the program and gives its exit code.
 launch_traced_game() {
-    local trace=$1
-    E2E_RUNS=$((E2E_RUNS + 1))
-    GAME_LOG="$E2E_TMP/run$E2E_RUNS.log"
-    window_titled_exists "$GAME_TITLE" && e2e_fail "a window titled \"$GAME_TITLE\" is already open"
-    # shellcheck disable=SC2086
-    (cd "$E2E_WORKDIR" && exec apitrace trace --api gl --output "$trace" $E2E_LAUNCHER "$E2E_PROGRAM") >"$GAME_LOG" 2>&1 &
-    GAME_PID=$!
-    e2e_step "started apitrace trace ${E2E_LAUNCHER:+$E2E_LAUNCHER }$E2E_PROGRAM (pid $GAME_PID) in $E2E_WORKDIR"
-    wait_until "$GAME_PID" "$E2E_TIMEOUT_TENTHS" window_titled_exists "$GAME_TITLE" ||
-        e2e_fail "no window titled \"$GAME_TITLE\" appeared$(game_is_running || echo ': the program ended')"
-    GAME_WINDOW=$(windows_titled "$GAME_TITLE" | tail -n 1)
-    focus_window "$GAME_WINDOW"
+    launch_game apitrace trace --api gl --output "$1"
 }
 
 # trace_has_swaps <trace> <n>: the part of the trace written so far holds n buffer swaps.

@@ -12,21 +12,6 @@ command -v apitrace >/dev/null || e2e_fail "apitrace is not installed"
 
 HERE=$(cd "$(dirname "$0")" && pwd)
 GOOD_DATA="$E2E_WORKDIR/data"
-REPORT_TITLE="Error"
-
-window_gone() { ! xwininfo -id "$1" >/dev/null 2>&1; }
-
-answer_reports() {
-    local expected=$1 answered box
-    for ((answered = 0; answered < expected; answered++)); do
-        wait_until "$GAME_PID" "$E2E_TIMEOUT_TENTHS" window_titled_exists "$REPORT_TITLE" ||
-            e2e_fail "$answered reports shown, expected $expected$(game_is_running || echo ': the program ended')"
-        box=$(windows_titled "$REPORT_TITLE" | tail -n 1)
-        send_keys "$box" Return
-        wait_until 0 "$E2E_SHORT_TIMEOUT_TENTHS" window_gone "$box" || e2e_fail "the report box stayed open after Return"
-    done
-}
-
 check_dump() {
     local dump=$1 summary
     summary=$(awk -f "$HERE/ObjectLifetimes.awk" "$dump" 2>&1) || e2e_fail "in $dump: $summary"

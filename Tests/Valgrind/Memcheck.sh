@@ -39,7 +39,9 @@ e2e_step "the real program under Memcheck"
 GAME_MEMCHECK_LOG="$PWD/memcheck-game.log"
 E2E_LAUNCHER="$MEMCHECK --log-file=$GAME_MEMCHECK_LOG"
 launch_game
+wait_for_first_frame
 # Some frames with a key held, as a player would, then the quit question.
+focus_window "$GAME_WINDOW"
 xdotool keydown q
 sleep 5
 xdotool keyup q

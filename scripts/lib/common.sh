@@ -13,20 +13,25 @@ display_is_usable() {
     [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1
 }
 
-# Waits up to $2 tenths of a second for the command in $3... to succeed.
+# Now in tenths of a second.
+tenths_now() { local now=${EPOCHREALTIME/./}; echo $((now / 100000)); }
+
+# Waits up to $2 tenths of a second for the command in $3... to succeed, by the clock: on a
+# busy machine the command itself may take most of that time. The command runs in this
+# shell, so the variables it sets are there for the caller.
 # Gives up early when the process $1 (0 for none) has ended.
 wait_until() {
-    local pid=$1 tenths=$2
+    local pid=$1 deadline
+    deadline=$(($(tenths_now) + $2))
     shift 2
-    local i
-    for ((i = 0; i < tenths; i++)); do
+    while :; do
         "$@" >/dev/null 2>&1 && return 0
         if [ "$pid" != 0 ] && ! kill -0 "$pid" 2>/dev/null; then
             return 1
         fi
+        [ "$(tenths_now)" -lt "$deadline" ] || return 1
         sleep 0.1
     done
-    return 1
 }
 
 x_display_answers() { xdpyinfo -display "$1"; }
