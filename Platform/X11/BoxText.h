@@ -32,7 +32,6 @@ public:
     // The font that draws the character: the main font, a fallback that has it, or the main
     // font's missing-glyph box when no installed font has it.
     XftFont* FontFor(char32_t character);
-    bool IsMainFont(const XftFont* font) const { return font == m_main; }
 
 private:
     int Advance(char32_t character);
