@@ -34,6 +34,7 @@ public:
     XftFont* FontFor(char32_t character);
 
 private:
+    XftFont* OpenFallbackFor(char32_t character);
     int Advance(char32_t character);
 
     Display* m_display = nullptr;
