@@ -18,8 +18,8 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
-#include <vector>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -474,6 +474,9 @@ bool ReadScene(const std::string& path, std::unique_ptr<aiScene>& scene, std::ve
     if (!read || (read->mFlags & AI_SCENE_FLAGS_INCOMPLETE) || !read->mRootNode) {
         const std::string cause = importer.GetErrorString();
         error = path + ": cannot be read as " + FormatOf(path).name + (cause.empty() ? "" : ": " + cause);
+        return false;
+    }
+    if (!CheckTextureReferences(path, *read, error)) {
         return false;
     }
     scene.reset(importer.GetOrphanedScene());
