@@ -31,9 +31,10 @@ std::string FormatCoordinate(float coordinate) {
 
 bool IsPositionValid(const uint8_t* position) {
     // Bitwise, not short-circuit: no branch per coordinate in the scan below.
-    return IsMeshCoordinateValid(ReadLittleEndianFloat32(position)) &
-           IsMeshCoordinateValid(ReadLittleEndianFloat32(position + Float32Size)) &
-           IsMeshCoordinateValid(ReadLittleEndianFloat32(position + 2 * Float32Size));
+    const unsigned valid = static_cast<unsigned>(IsMeshCoordinateValid(ReadLittleEndianFloat32(position))) &
+                           static_cast<unsigned>(IsMeshCoordinateValid(ReadLittleEndianFloat32(position + Float32Size))) &
+                           static_cast<unsigned>(IsMeshCoordinateValid(ReadLittleEndianFloat32(position + 2 * Float32Size)));
+    return valid != 0;
 }
 
 // Like the index scan below: one pass without an early exit, and the words only for a fault.
@@ -60,14 +61,25 @@ std::string DescribeFirstInvalidPosition(const uint8_t* vertexRecords, uint32_t 
     return std::string();
 }
 
+uint32_t IsIndexOutOfRange(const uint8_t* indices, size_t i, uint32_t vertexCount) {
+    return static_cast<uint32_t>(ReadLittleEndian32(indices + MeshIndexSize * i) >= vertexCount);
+}
+
 // Every mesh load pays for this scan, so it must cost far less than the upload it guards.
-// Without an early exit the loop's only branch is its own: one load, compare and OR per
-// index. GCC vectorises it at -O3 (the benchmarks' build), not at the -O2 of the game's
-// builds, whose cost model takes no loop of unknown length.
+// It has no early exit, and it goes in blocks of eight indices: at -O2 GCC vectorises only
+// loops whose trip count it knows, as the inner one's (-fopt-info-vec), and the scan runs
+// about twice as fast as one loop over all the indices.
 bool AnyIndexOutOfRange(const uint8_t* indices, uint32_t indexCount, uint32_t vertexCount) {
+    constexpr size_t BlockSize = 8;
     uint32_t anyOutOfRange = 0;
-    for (uint32_t i = 0; i < indexCount; ++i) {
-        anyOutOfRange |= static_cast<uint32_t>(ReadLittleEndian32(indices + MeshIndexSize * i) >= vertexCount);
+    size_t i = 0;
+    for (; i + BlockSize <= indexCount; i += BlockSize) {
+        for (size_t j = 0; j < BlockSize; ++j) {
+            anyOutOfRange |= IsIndexOutOfRange(indices, i + j, vertexCount);
+        }
+    }
+    for (; i < indexCount; ++i) {
+        anyOutOfRange |= IsIndexOutOfRange(indices, i, vertexCount);
     }
     return anyOutOfRange != 0;
 }

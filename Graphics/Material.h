@@ -11,7 +11,7 @@
 // Laid out exactly as a 24-byte record of the material file, so that the records are
 // copied in one block.
 struct MaterialUniform {
-    float values[4];
+    float values[MaterialUniformMaxValueCount];
     GLint location;     // looked up by name at load; the file's value is never used
     uint8_t reserved0;
     uint8_t valueCount;  // one of MaterialUniformTypes; any other value: never set

@@ -414,6 +414,28 @@ bool StartsWithOneOf(const std::string& text, const std::vector<std::string>& pr
 const std::string UnopenedFilesReport =
     "Some of the game's data files could not be opened, so the scene goes without them.\n";
 
+std::string Lowercase(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    return text;
+}
+
+// The effect file that a damaged material names and that is not there, or "" when it names
+// the good one (in any case of letters, as files are looked for) or no path at all. Only a
+// material that is taken opens its effect.
+std::string EffectLeftUnopened(const ShippedFile& file, const Bytes& good, const Bytes& damaged) {
+    if (file.kind != FileKind::Material) {
+        return {};
+    }
+    const auto nul = std::find(damaged.begin(), damaged.end(), 0);
+    if (nul == damaged.end()) {
+        return {};
+    }
+    const std::string named(damaged.begin(), nul);
+    const std::string shipped(good.begin(), std::find(good.begin(), good.end(), 0));
+    return Lowercase(named) == Lowercase(shipped) ? std::string() : named;
+}
+
 bool IsUnopenedFilesReport(const Testing::MessageBoxRecord& box) {
     return box.text.compare(0, UnopenedFilesReport.size(), UnopenedFilesReport) == 0;
 }
@@ -427,10 +449,11 @@ std::vector<Testing::MessageBoxRecord> DamageReports(const std::vector<Testing::
 }
 
 // The reports of one run: none, or exactly one per load of the file, all alike (every load
-// reads the same bytes), in words allowed for the damage; and at most one report of the
-// files that could not be opened, after the others, only for a damaged material.
+// reads the same bytes), in words allowed for the damage; and, when the damaged file was
+// taken and names an effect that is not there, one report of the files that could not be
+// opened, after the others, naming that effect; otherwise none.
 void CheckReports(const std::vector<Testing::MessageBoxRecord>& boxes, const std::vector<std::string>& debugOutput,
-                  const ShippedFile& file, Expect expect) {
+                  const ShippedFile& file, Expect expect, const std::string& effectNotThere) {
     std::vector<std::string> allTexts;
     for (const Testing::MessageBoxRecord& box : boxes) {
         EXPECT_EQ(box.owner, nullptr) << box.text;
@@ -439,14 +462,22 @@ void CheckReports(const std::vector<Testing::MessageBoxRecord>& boxes, const std
         allTexts.push_back(box.text);
     }
     EXPECT_EQ(debugOutput, allTexts) << "every report goes to the debugger output first";
-    const auto unopened = std::find_if(boxes.begin(), boxes.end(), IsUnopenedFilesReport);
-    if (unopened != boxes.end()) {
-        EXPECT_EQ(file.kind, FileKind::Material) << unopened->text;
-        EXPECT_EQ(unopened + 1, boxes.end()) << "the report of the unopened files comes last, once";
-    }
     std::vector<std::string> texts;
     for (const Testing::MessageBoxRecord& box : DamageReports(boxes)) {
         texts.push_back(box.text);
+    }
+    const auto unopened = std::find_if(boxes.begin(), boxes.end(), IsUnopenedFilesReport);
+    if (texts.empty() && !effectNotThere.empty()) {
+        ASSERT_NE(unopened, boxes.end()) << "no report names the effect that is not there: " << effectNotThere;
+        EXPECT_EQ(unopened + 1, boxes.end()) << "the report of the unopened files comes last, once";
+        // The list holds that one file, on a line of its own.
+        const std::string list = "\nFiles that could not be opened:\n" + effectNotThere;
+        const std::string& text = unopened->text;
+        const size_t at = text.find(list);
+        EXPECT_TRUE(at != std::string::npos && (at + list.size() == text.size() || text[at + list.size()] == '\n'))
+            << text;
+    } else if (unopened != boxes.end()) {
+        ADD_FAILURE() << "no file was left unopened, yet: " << unopened->text;
     }
 
     const bool reportExpected = expect != Expect::Clean && expect != Expect::Any;
@@ -611,7 +642,7 @@ TEST_P(DamagedSceneFile, IsReportedOnceForEachLoadAndSparesTheOtherObjects) {
         scratch.Put(file.path, damage.bytes);
         const SceneRun run = BuildDrawAndRelease(scratch);
 
-        CheckReports(run.boxes, run.debugOutput, file, damage.expect);
+        CheckReports(run.boxes, run.debugOutput, file, damage.expect, EffectLeftUnopened(file, good, damage.bytes));
         EXPECT_EQ(run.liveGlObjects, 0) << "OpenGL objects left alive";
         EXPECT_EQ(run.badGlDeletions, 0);
         ASSERT_EQ(run.objects.size(), ObjectCount);
@@ -710,7 +741,8 @@ TEST_P(DamagedFileInTheProgram, KeepsTheGameRunningUntilEscAndYes) {
             EXPECT_EQ(run.exitCode, 1);
             EXPECT_GE(run.swaps, EscapeAtSwap) << "the game stopped drawing";
             EXPECT_EQ(std::count_if(run.boxes.begin(), run.boxes.end(), IsQuitQuestion), 1);
-            CheckReports(Reports(run), run.debugOutput, file, damage->expect);
+            CheckReports(Reports(run), run.debugOutput, file, damage->expect,
+                         EffectLeftUnopened(file, good, damage->bytes));
             EXPECT_EQ(run.liveGlObjects, 0);
             EXPECT_EQ(run.badGlDeletions, 0);
             EXPECT_EQ(run.windowsLeft, 0);

@@ -2,6 +2,7 @@
 // game's own checks, in the game's own words), its exit codes, and `build` itself.
 #include "Build.h"
 #include "DataTestSupport.h"
+#include "Inspect.h"
 #include "TextAssets.h"
 #include "TextLines.h"
 
@@ -137,6 +138,57 @@ TEST_P(ShippedSummaryTest, InspectTellsWhatTheFileHolds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Data, ShippedSummaryTest, testing::ValuesIn(ShippedSummaries));
+
+ByteBlock WithTrailingBytes(ByteBlock bytes, size_t count) {
+    bytes.insert(bytes.end(), count, 0xAB);
+    return bytes;
+}
+
+std::string InspectInProcess(DataFileKind kind, const std::string& path, const ByteBlock& bytes) {
+    std::ostringstream out;
+    std::ostringstream problems;
+    EXPECT_TRUE(InspectImage(kind, path, bytes.data(), bytes.size(), out, problems)) << problems.str();
+    return out.str();
+}
+
+// What no shipped file shows: bits that no render state uses, value counts that stand for no
+// uniform type, more records than are shown, and bytes after the end.
+TEST(InspectImage, TellsWhatTheGameIgnores) {
+    EffectSource effect;
+    effect.vertexShaderPath = "v.glsl";
+    effect.fragmentShaderPath = "f.glsl";
+    effect.renderStates = 0xF5;
+    EXPECT_EQ(InspectInProcess(DataFileKind::Effect, "e.effect", WithTrailingBytes(EncodeEffect(effect), 3)),
+              "e.effect: effect file, 18 bytes\n"
+              "  vertex shader: v.glsl\n"
+              "  fragment shader: f.glsl\n"
+              "  render states: 0xF5 AlphaBlending DepthWriting (bits 4 to 7 are set and ignored)\n"
+              "  3 bytes after the end, not used\n");
+
+    MaterialSource material;
+    material.effectPath = "e";
+    material.uniforms = {{"a", {1, 2, 7, 7}, 2, 0}, {"b", {1, 1, 1, 1}, 0, 0}, {"c", {1, 1, 1, 1}, 5, 0}};
+    EXPECT_EQ(InspectInProcess(DataFileKind::Material, "m.material", WithTrailingBytes(EncodeMaterial(material), 2)),
+              "m.material: material file, 83 bytes\n"
+              "  effect: e\n"
+              "  uniforms: 3\n"
+              "  a: vec2 (1, 2)\n"
+              "  b: value count 0, never set\n"
+              "  c: value count 5, never set\n"
+              "  2 bytes after the end, not used\n");
+
+    MeshData mesh;
+    mesh.vertices.resize(5);
+    mesh.vertices[4].x = 0.5f;
+    mesh.vertices[4].red = 7;
+    mesh.indices = {0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 1, 1, 2, 3};
+    const std::string shown = InspectInProcess(DataFileKind::Mesh, "x.msh", WithTrailingBytes(EncodeMesh(mesh), 1));
+    for (const char* line : {"x.msh: mesh file, 149 bytes\n  5 vertices, 15 indices (5 triangles)\n",
+                             "\n  vertex 3: position (0, 0, 0) colour (255, 255, 255, 255)\n  ... 1 more vertices\n"
+                             "  indices: 0 1 2 | 0 2 3 | 0 3 4 | 0 4 1 ... 3 more\n  1 bytes after the end, not used\n"}) {
+        EXPECT_NE(shown.find(line), std::string::npos) << line << " in\n" << shown;
+    }
+}
 
 struct CommandLine {
     const char* arguments;

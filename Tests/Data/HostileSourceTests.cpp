@@ -211,9 +211,43 @@ const HostileModel DeepModels[] = {
      [](const std::string& meshes) {
          WriteText(meshes + "/m.dae", R"(<?xml version="1.0"?><COLLADA version="1.4.1"><library_visual_scenes>)"
                                       R"(<visual_scene id="s"><!-- <a> <b> -->)" +
-                                          Repeat(R"(<node name="a>b">)", 100000));
+                                          Repeat(R"(<node name="a>b">)", 100000) + Repeat("</node>", 100000) +
+                                          R"(</visual_scene></library_visual_scenes><scene>)"
+                                          R"(<instance_visual_scene url="#s"/></scene></COLLADA>)");
      },
      "@/m.dae: its XML elements nest deeper than 256 levels"},
+    {"BinaryFbxRecordsNestedDeeper", "m.fbx",
+     [](const std::string& meshes) {
+         // The header, then records of a 4-byte end offset, property count and length, a
+         // name of one letter, each holding the next, and each list closed by 13 zeros.
+         constexpr uint32_t depth = 100000;
+         constexpr uint32_t recordSize = 14;
+         constexpr uint32_t closerSize = 13;
+         std::string fbx = std::string("Kaydara FBX Binary  \0\x1a\0", 23) + std::string("\xE8\x1C\0\0", 4);
+         for (uint32_t level = 0; level < depth; ++level) {
+             const uint32_t end = static_cast<uint32_t>(fbx.size()) + (recordSize + closerSize) * (depth - level);
+             fbx.append(reinterpret_cast<const char*>(&end), 4).append(8, '\0').append("\x01" "A");
+         }
+         WriteText(meshes + "/m.fbx", fbx + std::string(closerSize * (depth + 1), '\0'));
+     },
+     "@/m.fbx: its records nest deeper than 256 levels"},
+    {"PlyWithoutTheEndOfItsHeader", "m.ply",
+     [](const std::string& meshes) {
+         WriteText(meshes + "/m.ply", "ply\nformat ascii 1.0\nelement vertex 1\nproperty float x\nend_headers\n0\n");
+     },
+     "@/m.ply: its header has no end_header line"},
+    {"PlyHeaderLineThatPlyHasNot", "m.ply",
+     [](const std::string& meshes) {
+         WriteText(meshes + "/m.ply", "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\n"
+                                      "property fty float y\nend_header\n0 0\n1 0\n0 1\n");
+     },
+     "@/m.ply: its header line 5 is none that PLY has (format, element, property, comment or obj_info)"},
+    {"PlyCountBeyondTheFile", "m.ply",
+     [](const std::string& meshes) {
+         WriteText(meshes + "/m.ply", "ply\nformat binary_little_endian 1.0\nelement vertex 4000000000\n"
+                                      "property float x\nend_header\n0123");
+     },
+     "@/m.ply: its element 'vertex' claims 4000000000 items, more than the 4 bytes after its header hold"},
     {"AsciiFbxRecordsNestedDeeper", "m.fbx",
      [](const std::string& meshes) {
          WriteText(meshes + "/m.fbx", "; FBX 7.4.0 project file\nObjects: \"{\" {\n" + Repeat("Model: {\n", 100000));

@@ -60,21 +60,46 @@ INSTANTIATE_TEST_SUITE_P(Models, ModelConventionTest, testing::ValuesIn(Conventi
                              return FileNameAsTestName(caseInfo.param.file);
                          });
 
-// A file whose axes name one axis twice would fold the model flat.
-TEST(FbxAxes, TwoSettingsNamingOneAxisAreRefused) {
+// The flag of Models/ with one of its axis settings changed, written beside the test.
+std::string WriteFlagWithSetting(const std::string& setting, const std::string& changed) {
     std::string text;
     std::string error;
-    ASSERT_TRUE(ReadTextFile(SourcePath("Tests/Data/Models/fbx-flag-z-up-centimetres.fbx"), text, error)) << error;
-    const std::string front = "\"FrontAxis\", \"int\", \"Integer\", \"\",1";
-    ASSERT_NE(text.find(front), std::string::npos);
-    text.replace(text.find(front), front.size(), "\"FrontAxis\", \"int\", \"Integer\", \"\",2");
-    const std::string path = MakeScratchDirectory() + "/flat.fbx";
+    EXPECT_TRUE(ReadTextFile(SourcePath("Tests/Data/Models/fbx-flag-z-up-centimetres.fbx"), text, error)) << error;
+    const size_t at = text.find(setting);
+    EXPECT_NE(at, std::string::npos) << setting;
+    if (at != std::string::npos) {
+        text.replace(at, setting.size(), changed);
+    }
+    const std::string path = MakeScratchDirectory() + "/flag.fbx";
     WriteFileOrFail(path, ByteBlock(text.begin(), text.end()));
+    return path;
+}
+
+// A file whose axes name one axis twice would fold the model flat.
+TEST(FbxAxes, TwoSettingsNamingOneAxisAreRefused) {
+    const std::string path = WriteFlagWithSetting("\"FrontAxis\", \"int\", \"Integer\", \"\",1",
+                                                  "\"FrontAxis\", \"int\", \"Integer\", \"\",2");
     MeshData mesh;
     std::vector<std::string> warnings;
+    std::string error;
     EXPECT_FALSE(ImportModel(path, mesh, warnings, error));
     EXPECT_EQ(error, path + ": the file's CoordAxis, UpAxis and FrontAxis are not three different axes, each with a "
                             "sign of 1 or -1");
+}
+
+// Right pointing along -x makes a left-handed set: the flag comes out mirrored, and its
+// front still faces the viewer.
+TEST(FbxAxes, AMirroringSetOfAxesKeepsTheFrontTowardsTheViewer) {
+    const std::string path = WriteFlagWithSetting("\"CoordAxisSign\", \"int\", \"Integer\", \"\",1",
+                                                  "\"CoordAxisSign\", \"int\", \"Integer\", \"\",-1");
+    MeshData mesh;
+    std::vector<std::string> warnings;
+    std::string error;
+    ASSERT_TRUE(ImportModel(path, mesh, warnings, error)) << error;
+    const MeshExtent extent = FindExtent(mesh);
+    EXPECT_NEAR(extent.low[0], -1.0, 1e-5);
+    EXPECT_NEAR(extent.high[0], 0.0, 1e-5);
+    EXPECT_GT(FaceNormal(mesh, 0).z, 0.0);
 }
 
 struct LinearColour {

@@ -319,7 +319,8 @@ TEST(ModelImport, ColoursComeFromTheVerticesElseTheMaterialElseTheDefault) {
 }
 
 // As Blender writes a file of painted objects and objects with a material: colours only for
-// the painted ones, and no "usemtl" for an object without a material.
+// the painted ones, and no "usemtl" for an object without a material. A group ("g") is a
+// part as an object is.
 TEST(ModelImport, EachObjObjectTakesItsOwnColours) {
     const std::string directory = MakeScratchDirectory();
     const std::string library = "newmtl Teal\nKd 0 0.5 0.5\n";
@@ -327,7 +328,7 @@ TEST(ModelImport, EachObjObjectTakesItsOwnColours) {
     const std::string text = "mtllib teal.mtl\n"
                              "o Teal\nv 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl Teal\nf 1 2 3\n"
                              "o Painted\nv 0 0 1 1 1 0\nv 1 0 1 1 1 0\nv 0 1 1 1 1 0\nf 4 5 6\n"
-                             "o Plain\nv 0 0 2\nv 1 0 2\nv 0 1 2\nf 7 8 9\n";
+                             "g Plain\nv 0 0 2\nv 1 0 2\nv 0 1 2\nf 7 8 9\n";
     const std::string settings = "default-colour 1 0 1\n";
     WriteFileOrFail(directory + "/parts.import.txt", ByteBlock(settings.begin(), settings.end()));
     std::vector<std::string> warnings;

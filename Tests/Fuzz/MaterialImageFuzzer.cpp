@@ -1,6 +1,7 @@
 // The material file check and the reader of a material image. The load that follows needs
-// OpenGL, so this walks a well-formed image the way the load does (path, count, records,
-// names), where AddressSanitizer sees any step that the check let past the image's end.
+// OpenGL, so this walks a well-formed image on its own (path, count, records, names), where
+// AddressSanitizer sees any step that the check let past the image's end, and holds the
+// view that the load goes by to the same places.
 #include "FuzzImage.h"
 #include "Graphics/DataFormats.h"
 #include "Graphics/Material.h"

@@ -45,6 +45,7 @@ Bytes WithCountByte(Bytes bytes, uint8_t count) {
     return bytes;
 }
 
+const std::vector<TestVertex> TwoVertices = {{0, 0, 0, 0, 0, 0, 0}, {1, 0, 0, 0, 0, 0, 0}};
 const TestUniform Tint{"g_Tint", {1, 0, 0, 1}, 4};
 const TestUniform Glow{"g_Glow", {0.5f, 0, 0, 0}, 1};
 
@@ -68,6 +69,11 @@ const FormatCase FormatCases[] = {
      "it holds 8 bytes, but a mesh file with vertex count 0 and index count 1073741824 needs 4294967304"},
     {"MeshIndexOutOfRange", Mesh, MeshBytes({{0, 0, 0, 0, 0, 0, 0}, {1, 0, 0, 0, 0, 0, 0}}, {0, 1, 2}),
      "its index number 2 (counting from 0) is 2, which is not below its vertex count of 2"},
+    // The indices are scanned eight at a time, then the rest one by one.
+    {"MeshIndexOutOfRangeInABlock", Mesh, MeshBytes(TwoVertices, {0, 1, 0, 1, 0, 2, 1, 0, 1, 0, 1}),
+     "its index number 5 (counting from 0) is 2, which is not below its vertex count of 2"},
+    {"MeshIndexOutOfRangeAfterTheBlocks", Mesh, MeshBytes(TwoVertices, {0, 1, 0, 1, 0, 1, 0, 1, 0, 7}),
+     "its index number 9 (counting from 0) is 7, which is not below its vertex count of 2"},
     {"MeshIndexWithoutVertices", Mesh, MeshBytes({}, {0}),
      "its index number 0 (counting from 0) is 0, which is not below its vertex count of 0"},
     // Effects.

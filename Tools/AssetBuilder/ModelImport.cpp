@@ -18,8 +18,8 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
-#include <vector>
 #include <memory>
+#include <vector>
 
 namespace {
 
