@@ -15,10 +15,6 @@ FcChar32 AsFcChar(char32_t character) {
     return static_cast<FcChar32>(character);
 }
 
-}  // namespace
-
-namespace {
-
 // The character of the well-formed sequence at text[at] and the count of its bytes; a count
 // of 0 for a byte that begins none: a stray continuation, a sequence cut short, an overlong
 // spelling, a surrogate or a value beyond U+10FFFF.
@@ -79,8 +75,6 @@ void BoxFonts::Close() {
     }
 }
 
-// Fontconfig weighs the character set above the family, so the match is a font that has the
-// character, the fallback family's when it has it.
 XftFont* BoxFonts::FontFor(char32_t character) {
     if (XftCharExists(m_display, m_main, AsFcChar(character))) {
         return m_main;
@@ -93,16 +87,25 @@ XftFont* BoxFonts::FontFor(char32_t character) {
     if (m_uncovered.count(character) != 0) {
         return m_main;
     }
-    XftFont* found = nullptr;
+    XftFont* found = OpenFallbackFor(character);
+    if (found == nullptr) {
+        m_uncovered.insert(character);
+        return m_main;
+    }
+    m_fallbacks.push_back(found);
+    return found;
+}
+
+// Fontconfig weighs the character set above the family, so the match is a font that has the
+// character, the fallback family's when it has it; none when no font has it.
+XftFont* BoxFonts::OpenFallbackFor(char32_t character) {
     FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(FallbackPattern));
     FcCharSet* wanted = FcCharSetCreate();
-    if (pattern != nullptr && wanted != nullptr) {
-        FcCharSetAddChar(wanted, AsFcChar(character));
-        FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
+    FcPattern* match = nullptr;
+    if (pattern != nullptr && wanted != nullptr && FcCharSetAddChar(wanted, AsFcChar(character)) &&
+        FcPatternAddCharSet(pattern, FC_CHARSET, wanted)) {
         FcResult result = FcResultNoMatch;
-        // XftFontOpenPattern takes the match, and frees it when it fails.
-        FcPattern* match = XftFontMatch(m_display, DefaultScreen(m_display), pattern, &result);
-        found = match != nullptr ? XftFontOpenPattern(m_display, match) : nullptr;
+        match = XftFontMatch(m_display, DefaultScreen(m_display), pattern, &result);
     }
     if (wanted != nullptr) {
         FcCharSetDestroy(wanted);
@@ -110,15 +113,19 @@ XftFont* BoxFonts::FontFor(char32_t character) {
     if (pattern != nullptr) {
         FcPatternDestroy(pattern);
     }
-    if (found != nullptr && XftCharExists(m_display, found, AsFcChar(character))) {
-        m_fallbacks.push_back(found);
-        return found;
+    // An opened font owns its pattern; the match is ours until then.
+    XftFont* font = match != nullptr ? XftFontOpenPattern(m_display, match) : nullptr;
+    if (font == nullptr) {
+        if (match != nullptr) {
+            FcPatternDestroy(match);
+        }
+        return nullptr;
     }
-    if (found != nullptr) {
-        XftFontClose(m_display, found);
+    if (!XftCharExists(m_display, font, AsFcChar(character))) {
+        XftFontClose(m_display, font);
+        return nullptr;
     }
-    m_uncovered.insert(character);
-    return m_main;
+    return font;
 }
 
 int BoxFonts::Advance(char32_t character) {

@@ -32,9 +32,9 @@ public:
     // The font that draws the character: the main font, a fallback that has it, or the main
     // font's missing-glyph box when no installed font has it.
     XftFont* FontFor(char32_t character);
-    bool IsMainFont(const XftFont* font) const { return font == m_main; }
 
 private:
+    XftFont* OpenFallbackFor(char32_t character);
     int Advance(char32_t character);
 
     Display* m_display = nullptr;

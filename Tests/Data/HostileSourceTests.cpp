@@ -139,6 +139,16 @@ const HostileModel HostileReferences[] = {
          WriteText(meshes + "/m.gltf", TriangleGltf(R"([{"mesh": 0}])", "inside.bin"));
      },
      "@/m.gltf: it refers to @/inside.bin, which lies outside the folder @"},
+    {"GltfImageUpTheTree", "m.gltf",
+     [](const std::string& meshes) {
+         std::string gltf = TriangleGltf(R"([{"mesh": 0}])");
+         gltf.replace(gltf.find(R"("primitives": [{)"), 16, R"("primitives": [{"material": 0, )");
+         WriteText(meshes + "/m.gltf",
+                   gltf.substr(0, gltf.size() - 1) +
+                       R"(, "materials": [{"name": "Painted", "pbrMetallicRoughness": {"baseColorTexture": )"
+                       R"({"index": 0}}}], "textures": [{"source": 0}], "images": [{"uri": "../../paint.png"}]})");
+     },
+     "@/m.gltf: its material 'Painted' refers to ../../paint.png, which lies outside the folder @"},
     {"GltfBufferInASubfolder", "m.gltf",
      [](const std::string& meshes) {
          fs::create_directory(meshes + "/buffers");
@@ -207,6 +217,11 @@ const HostileModel DeepModels[] = {
                                           std::string("\0\0\0\xFF\xFF\xFF\xFFJSON", 11) + json);
      },
      "@/m.glb: its chunk at byte 12 claims 4294967295 bytes, but only 29 follow"},
+    {"GlbChunkLongerThanTheFileWhoseHeaderClaimsNothing", "m.glb",
+     [](const std::string& meshes) {
+         WriteText(meshes + "/m.glb", std::string("glTF\x02\0\0\0\0\0\0\0\x02\x40\x02\x80JSON{}", 22));
+     },
+     "@/m.glb: its chunk at byte 12 claims 2147631106 bytes, but only 2 follow"},
     {"ColladaNodesNestedDeeper", "m.dae",
      [](const std::string& meshes) {
          WriteText(meshes + "/m.dae", R"(<?xml version="1.0"?><COLLADA version="1.4.1"><library_visual_scenes>)"
@@ -248,6 +263,21 @@ const HostileModel DeepModels[] = {
                                       "property float x\nend_header\n0123");
      },
      "@/m.ply: its element 'vertex' claims 4000000000 items, more than the 4 bytes after its header hold"},
+    {"ColladaIndexThatIsNoNumber", "m.dae",
+     [](const std::string& meshes) {
+         WriteText(meshes + "/m.dae",
+                   R"(<?xml version="1.0"?>
+<COLLADA xmlns="http://www.collada.org/2005/11/COLLADASchema" version="1.4.1"><library_geometries>)"
+                   R"(<geometry id="g"><mesh><source id="s"><float_array id="a" count="9">0 0 0 1 0 0 0 1 0</float_array>)"
+                   R"(<technique_common><accessor source="#a" count="3" stride="3"><param name="X" type="float"/>)"
+                   R"(<param name="Y" type="float"/><param name="Z" type="float"/></accessor></technique_common>)"
+                   R"(</source><vertices id="v"><input semantic="POSITION" source="#s"/></vertices>
+<triangles count="1"><input semantic="VERTEX" source="#v" offset="0"/><p>0 1 2z</p></triangles></mesh>)"
+                   R"(</geometry></library_geometries><library_visual_scenes><visual_scene id="s1"><node id="n">)"
+                   R"(<instance_geometry url="#g"/></node></visual_scene></library_visual_scenes><scene>)"
+                   R"(<instance_visual_scene url="#s1"/></scene></COLLADA>)");
+     },
+     "@/m.dae: its index list <p> on line 3 holds something other than whole numbers"},
     {"AsciiFbxRecordsNestedDeeper", "m.fbx",
      [](const std::string& meshes) {
          WriteText(meshes + "/m.fbx", "; FBX 7.4.0 project file\nObjects: \"{\" {\n" + Repeat("Model: {\n", 100000));

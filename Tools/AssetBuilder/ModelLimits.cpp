@@ -2,7 +2,9 @@
 
 #include "TextLines.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <cstdint>
 #include <filesystem>
 #include <sstream>
@@ -192,7 +194,8 @@ uint32_t ReadUnsigned32(const ByteBlock& bytes, size_t offset) {
 }
 
 // A binary glTF: a 12-byte header (magic, version, length), then chunks of a length, a type
-// and the data; the first is the JSON. Each length must fit in what the file holds.
+// and the data; the first is the JSON. Each length must fit in what the file holds: assimp
+// allocates a chunk's claimed length before it reads, whatever the header's length says.
 std::string FindGlbProblem(const ByteBlock& bytes) {
     constexpr size_t HeaderSize = 12;
     constexpr size_t ChunkHeaderSize = 8;
@@ -205,14 +208,14 @@ std::string FindGlbProblem(const ByteBlock& bytes) {
                std::to_string(bytes.size());
     }
     std::string problem;
-    for (size_t offset = HeaderSize; problem.empty() && offset + ChunkHeaderSize <= claimedLength;) {
+    for (size_t offset = HeaderSize; problem.empty() && offset + ChunkHeaderSize <= bytes.size();) {
         const uint64_t chunkLength = ReadUnsigned32(bytes, offset);
-        const bool isJson = ReadUnsigned32(bytes, offset + 4) == 0x4E4F534A;  // "JSON"
-        if (chunkLength > claimedLength - offset - ChunkHeaderSize) {
+        const uint64_t following = bytes.size() - offset - ChunkHeaderSize;
+        if (chunkLength > following) {
             return "its chunk at byte " + std::to_string(offset) + " claims " + std::to_string(chunkLength) +
-                   " bytes, but only " + std::to_string(claimedLength - offset - ChunkHeaderSize) + " follow";
+                   " bytes, but only " + std::to_string(following) + " follow";
         }
-        if (isJson) {
+        if (ReadUnsigned32(bytes, offset + 4) == 0x4E4F534A) {  // "JSON"
             problem = FindJsonProblem(reinterpret_cast<const char*>(bytes.data() + offset + ChunkHeaderSize),
                                       static_cast<size_t>(chunkLength));
         }
@@ -261,6 +264,25 @@ std::string FindXmlProblem(const std::string& text) {
             return "its XML elements nest " + DeeperThanTheLimit;
         }
         at = end + 1;
+    }
+    return std::string();
+}
+
+// COLLADA's index lists: assimp's reader goes on taking indices for ever, and so without
+// bound of memory, past anything in them that is not a whole number.
+std::string FindColladaIndexProblem(const std::string& text) {
+    for (const char* name : {"<p>", "<v>", "<h>", "<vcount>"}) {
+        const std::string closer = "</" + std::string(name + 1);
+        for (size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + 1)) {
+            const size_t start = at + std::strlen(name);
+            const size_t end = text.find(closer, start);
+            const size_t bad = text.find_first_not_of("0123456789 \t\r\n", start);
+            if (end != std::string::npos && bad < end) {
+                const auto line = 1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n');
+                return "its index list " + std::string(name) + " on line " + std::to_string(line) +
+                       " holds something other than whole numbers";
+            }
+        }
     }
     return std::string();
 }
@@ -453,6 +475,7 @@ bool CheckModelLimits(const std::string& path, std::string& error) {
         problem = FindGlbProblem(bytes);
     } else if (HasSuffix(path, ".dae")) {
         problem = FindXmlProblem(text);
+        problem = problem.empty() ? FindColladaIndexProblem(text) : problem;
     } else if (HasSuffix(path, ".ply")) {
         problem = FindPlyProblem(text);
     } else if (text.compare(0, 18, "Kaydara FBX Binary") == 0 && bytes.size() >= 27) {
