@@ -410,6 +410,20 @@ TEST(HostileBuild, AShaderLinkedToADeviceFailsTheBuildAtOnce) {
         << result.output;
 }
 
+// Named as any source whose file cannot be read, not passed over as if it were not there.
+TEST(HostileBuild, ASourceThatIsNoFileIsNamed) {
+    const std::string game = CopyGameDirectory();
+    ASSERT_EQ(mkfifo((game + "/Assets/Meshes/fifo.ply").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", game + "/Assets/Materials/Zero.material.txt");
+    const CommandResult result =
+        RunAssetBuilderUnder("timeout 20 ", "build " + Quoted(game + "/Assets") + " " + Quoted(game + "/built"));
+    EXPECT_EQ(result.exitCode, ExitProblem);
+    for (const char* source : {"Meshes/fifo.ply", "Materials/Zero.material.txt"}) {
+        EXPECT_NE(result.output.find(game + "/Assets/" + source + NotRegular + "\n"), std::string::npos)
+            << result.output;
+    }
+}
+
 // A fixture with one text replaced, as Meshes/NAME of the game's copy.
 void WriteAlteredFixture(const std::string& game, const char* fixture, const char* name, const std::string& text,
                          const std::string& replacement) {
