@@ -410,6 +410,50 @@ TEST(HostileBuild, AShaderLinkedToADeviceFailsTheBuildAtOnce) {
         << result.output;
 }
 
+// A fixture with one text replaced, as Meshes/NAME of the game's copy.
+void WriteAlteredFixture(const std::string& game, const char* fixture, const char* name, const std::string& text,
+                         const std::string& replacement) {
+    const ByteBlock bytes = ReadFileOrFail(SourcePath(std::string("Tests/Data/Models/") + fixture));
+    std::string altered(bytes.begin(), bytes.end());
+    altered.replace(altered.find(text), text.size(), replacement);
+    WriteText(game + "/Assets/Meshes/" + name, altered);
+    WriteText(game + "/Assets/Meshes/" + fs::path(name).stem().string() + ".import.txt", "default-colour 1 1 1\n");
+}
+
+struct ImporterCrash {
+    const char* name;
+    const char* fixture;
+    const char* text;
+    const char* replacement;
+    const char* file;
+};
+
+// Found by the fuzz targets: files that crash assimp's readers inside, past every check.
+const ImporterCrash ImporterCrashes[] = {
+    // The converter follows the object's parents for ever, until the stack runs out.
+    {"FbxObjectItsOwnParent", "green-quad.fbx", "Connections:  {\n", "Connections:  {\n\tC: \"OO\",2000,2000\n",
+     "loop.fbx"},
+    // The reader takes the array's count from an attribute that is not there.
+    {"ColladaArrayWithoutCount", "yellow-tent.dae", "count=\"12\"", "cownt=\"12\"", "uncounted.dae"},
+};
+
+class ImporterCrashTest : public testing::TestWithParam<ImporterCrash> {};
+
+TEST_P(ImporterCrashTest, FailsThatModelAloneInTheBuildersWords) {
+    const std::string game = CopyGameDirectory();
+    WriteAlteredFixture(game, GetParam().fixture, GetParam().file, GetParam().text, GetParam().replacement);
+    const CommandResult result =
+        RunAssetBuilderUnder("timeout 60 ", "build " + Quoted(game + "/Assets") + " " + Quoted(game + "/built"));
+    EXPECT_EQ(result.exitCode, ExitProblem);
+    // Ended by a signal, or by a sanitizer's exit status in the sanitize build.
+    const std::string failure = game + "/Assets/Meshes/" + GetParam().file + ": the importer library failed on the file: it ";
+    EXPECT_NE(result.output.find(failure), std::string::npos) << result.output;
+    EXPECT_TRUE(fs::exists(game + "/built/pyramid.msh"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Data, ImporterCrashTest, testing::ValuesIn(ImporterCrashes),
+                         [](const testing::TestParamInfo<ImporterCrash>& caseInfo) { return std::string(caseInfo.param.name); });
+
 // A full disk, as a file size limit: the file that does not fit keeps its old bytes, and the
 // failure names it and the system's reason once.
 TEST(HostileBuild, AnOutputThatCannotBeWrittenWholeLeavesTheOldFile) {

@@ -2,6 +2,8 @@
 
 #include "TextLines.h"
 
+#include "Graphics/DataFormats.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cstring>
@@ -59,7 +61,7 @@ bool ScanString(JsonScan& scan, std::string& text) {
 // A number, true, false or null; the children lists need the number's value.
 bool ScanScalar(JsonScan& scan, JsonRole role) {
     const char* start = scan.at;
-    while (scan.at < scan.end && std::string(",}] \t\r\n").find(*scan.at) == std::string::npos) {
+    while (scan.at < scan.end && *scan.at != '\0' && std::strchr(",}] \t\r\n", *scan.at) == nullptr) {
         ++scan.at;
     }
     if (start == scan.at) {
@@ -189,8 +191,7 @@ std::string FindJsonProblem(const char* text, size_t size) {
 }
 
 uint32_t ReadUnsigned32(const ByteBlock& bytes, size_t offset) {
-    return static_cast<uint32_t>(bytes[offset]) | (static_cast<uint32_t>(bytes[offset + 1]) << 8) |
-           (static_cast<uint32_t>(bytes[offset + 2]) << 16) | (static_cast<uint32_t>(bytes[offset + 3]) << 24);
+    return ReadLittleEndian32(bytes.data() + offset);
 }
 
 // A binary glTF: a 12-byte header (magic, version, length), then chunks of a length, a type
@@ -215,7 +216,8 @@ std::string FindGlbProblem(const ByteBlock& bytes) {
             return "its chunk at byte " + std::to_string(offset) + " claims " + std::to_string(chunkLength) +
                    " bytes, but only " + std::to_string(following) + " follow";
         }
-        if (ReadUnsigned32(bytes, offset + 4) == 0x4E4F534A) {  // "JSON"
+        // The first chunk is the JSON, whatever its type says, for a reader that does not look.
+        if (offset == HeaderSize || ReadUnsigned32(bytes, offset + 4) == 0x4E4F534A) {  // "JSON"
             problem = FindJsonProblem(reinterpret_cast<const char*>(bytes.data() + offset + ChunkHeaderSize),
                                       static_cast<size_t>(chunkLength));
         }
@@ -271,15 +273,19 @@ std::string FindXmlProblem(const std::string& text) {
 // COLLADA's index lists: assimp's reader goes on taking indices for ever, and so without
 // bound of memory, past anything in them that is not a whole number.
 std::string FindColladaIndexProblem(const std::string& text) {
-    for (const char* name : {"<p>", "<v>", "<h>", "<vcount>"}) {
-        const std::string closer = "</" + std::string(name + 1);
-        for (size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + 1)) {
-            const size_t start = at + std::strlen(name);
-            const size_t end = text.find(closer, start);
-            const size_t bad = text.find_first_not_of("0123456789 \t\r\n", start);
-            if (end != std::string::npos && bad < end) {
+    for (const std::string name : {"p", "v", "h", "vcount"}) {
+        const std::string opener = "<" + name;
+        for (size_t at = text.find(opener); at != std::string::npos; at = text.find(opener, at + 1)) {
+            const size_t afterName = at + opener.size();
+            if (afterName >= text.size() || std::strchr("> \t\r\n", text[afterName]) == nullptr) {
+                continue;  // another element whose name starts so, such as <param>
+            }
+            const size_t start = FindEndOfTag(text, at);
+            const size_t end = text.find("</" + name, start);
+            if (start != std::string::npos && text[start - 1] != '/' && end != std::string::npos &&
+                text.find_first_not_of("0123456789 \t\r\n", start + 1) < end) {
                 const auto line = 1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n');
-                return "its index list " + std::string(name) + " on line " + std::to_string(line) +
+                return "its index list <" + name + "> on line " + std::to_string(line) +
                        " holds something other than whole numbers";
             }
         }
