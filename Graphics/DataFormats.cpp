@@ -31,9 +31,10 @@ std::string FormatCoordinate(float coordinate) {
 
 bool IsPositionValid(const uint8_t* position) {
     // Bitwise, not short-circuit: no branch per coordinate in the scan below.
-    return IsMeshCoordinateValid(ReadLittleEndianFloat32(position)) &
-           IsMeshCoordinateValid(ReadLittleEndianFloat32(position + Float32Size)) &
-           IsMeshCoordinateValid(ReadLittleEndianFloat32(position + 2 * Float32Size));
+    const unsigned valid = static_cast<unsigned>(IsMeshCoordinateValid(ReadLittleEndianFloat32(position))) &
+                           static_cast<unsigned>(IsMeshCoordinateValid(ReadLittleEndianFloat32(position + Float32Size))) &
+                           static_cast<unsigned>(IsMeshCoordinateValid(ReadLittleEndianFloat32(position + 2 * Float32Size)));
+    return valid != 0;
 }
 
 // Like the index scan below: one pass without an early exit, and the words only for a fault.

@@ -13,8 +13,10 @@
 set -u
 
 # The compiler, CMake, Ninja and the X11 and OpenGL development packages, with Mesa's drivers;
-# xdpyinfo (x11-utils) tells whether the X display in DISPLAY answers.
-RUN_PACKAGES=(cmake ninja-build g++ libx11-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri x11-utils)
+# xdpyinfo (x11-utils) tells whether the X display in DISPLAY answers; Xft and the DejaVu
+# fonts draw the message boxes' text in every common script.
+RUN_PACKAGES=(cmake ninja-build g++ libx11-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri x11-utils
+    libxft-dev fonts-dejavu-core)
 
 # The virtual display, its window manager, and the tools that type into the game and take
 # its picture.

@@ -2,6 +2,7 @@
 // so that its keys, clicks and close request arrive as messages like any other window's,
 // while its loop keeps dispatching the thread's other windows' messages.
 #include "Platform/TestHooks.h"
+#include "Platform/X11/BoxText.h"
 #include "Platform/X11/UserServices.h"
 
 #include <X11/Xatom.h>
@@ -15,7 +16,6 @@ namespace {
 
 constexpr char BoxClassName[] = "#32770";  // Windows' dialog class
 constexpr char BoxResourceClass[] = "MessageBox";
-constexpr char FontName[] = "fixed";  // the server's built-in font, always there
 constexpr UINT ButtonTypeMask = 0x0000000F;
 constexpr UINT IconMask = 0x000000F0;
 constexpr int Margin = 12;
@@ -29,7 +29,7 @@ constexpr int LoopWaitMs = 50;
 
 struct BoxButton {
     int id;
-    const char* label;
+    std::u32string label;
     int x;
     int y;
 };
@@ -48,15 +48,21 @@ struct Palette {
     unsigned long white;
 };
 
+
 struct MessageBoxState {
-    std::vector<std::string> lines;
+    std::vector<std::u32string> lines;
     size_t shownLines = 0;  // those that fit on the work area; the rest is cut
     UINT icon = 0;
     bool closable = true;  // an OK box closes on Esc and on the window manager's close
     BoxButton buttons[2] = {};
     int buttonCount = 0;
-    XFontStruct* font = nullptr;
+    BoxFonts fonts;
     GC gc = nullptr;
+    Visual* visual = nullptr;  // the window's, which Xft draws with
+    Colormap colormap = 0;
+    XftDraw* textDraw = nullptr;
+    XftColor textColour = {};
+    bool textColourAllocated = false;
     Palette palette = {};
     int width = 0;
     int height = 0;
@@ -67,30 +73,34 @@ struct MessageBoxState {
     int result = 0;
 };
 
-std::vector<std::string> SplitLines(const char* text) {
-    std::vector<std::string> lines(1);
-    for (const char* c = text; *c != '\0'; ++c) {
-        if (*c == '\n') {
-            lines.emplace_back();
+std::vector<std::u32string> SplitLines(const char* text) {
+    std::vector<std::u32string> lines;
+    std::string line;
+    for (const char* c = text;; ++c) {
+        if (*c == '\n' || *c == '\0') {
+            lines.push_back(DecodeUtf8(line));
+            line.clear();
+            if (*c == '\0') {
+                return lines;
+            }
         } else if (*c == '\t') {
-            lines.back() += "    ";
+            line += "    ";
         } else if (*c != '\r') {
-            lines.back() += *c;
+            line += *c;
         }
     }
-    return lines;
 }
 
 // Yes/No boxes have no way to close but their buttons, as on Windows; every other kind of
 // box is shown as an OK box.
 void ChooseButtons(MessageBoxState& box, UINT type) {
     if ((type & ButtonTypeMask) == MB_YESNO) {
-        box.buttons[0] = {IDYES, "Yes", 0, 0};
-        box.buttons[1] = {IDNO, "No", 0, 0};
+        box.buttons[0] = {IDYES, U"Yes", 0, 0};
+        box.buttons[1] = {IDNO, U"No", 0, 0};
         box.buttonCount = 2;
         box.closable = false;
     } else {
-        box.buttons[0] = {IDOK, "OK", 0, 0};
+        box.buttons[0] = {IDOK, U"OK", 0, 0};
         box.buttonCount = 1;
         box.closable = true;
     }
@@ -101,13 +111,12 @@ void ChooseButtons(MessageBoxState& box, UINT type) {
 // the end of a line that is too wide; the buttons stay inside. X's sizes are 16-bit, so an
 // uncut text of many lines would also wrap around.
 void Layout(MessageBoxState& box, int maxWidth, int maxHeight) {
-    box.lineHeight = box.font->ascent + box.font->descent;
+    box.lineHeight = box.fonts.Ascent() + box.fonts.Descent();
     int roomForLines = (maxHeight - 2 * Margin - ButtonBand) / box.lineHeight;
     box.shownLines = std::min(box.lines.size(), static_cast<size_t>(std::max(roomForLines, 1)));
     int textWidth = 0;
     for (size_t i = 0; i < box.shownLines; ++i) {
-        const std::string& line = box.lines[i];
-        textWidth = std::max(textWidth, XTextWidth(box.font, line.c_str(), static_cast<int>(line.size())));
+        textWidth = std::max(textWidth, box.fonts.Width(box.lines[i]));
     }
     int textHeight = box.lineHeight * static_cast<int>(box.shownLines);
     box.textX = Margin + (box.icon != 0 ? IconSize + Margin : 0);
@@ -205,7 +214,7 @@ void DrawIcon(Display* display, Window window, const MessageBoxState& box) {
     XSetLineAttributes(display, gc, 0, LineSolid, CapButt, JoinMiter);
 }
 
-void DrawButton(Display* display, Window window, const MessageBoxState& box, int index) {
+void DrawButton(Display* display, Window window, MessageBoxState& box, int index) {
     GC gc = box.gc;
     const Palette& p = box.palette;
     const BoxButton& button = box.buttons[index];
@@ -216,23 +225,13 @@ void DrawButton(Display* display, Window window, const MessageBoxState& box, int
     XSetLineAttributes(display, gc, index == 0 ? 2 : 1, LineSolid, CapButt, JoinMiter);
     XDrawRectangle(display, window, gc, button.x, button.y, ButtonWidth - 1, ButtonHeight - 1);
     XSetLineAttributes(display, gc, 0, LineSolid, CapButt, JoinMiter);
-    int length = static_cast<int>(std::char_traits<char>::length(button.label));
-    int labelWidth = XTextWidth(box.font, button.label, length);
-    int baseline = button.y + (ButtonHeight + box.font->ascent - box.font->descent) / 2;
-    XSetForeground(display, gc, p.text);
-    XDrawString(display, window, gc, button.x + (ButtonWidth - labelWidth) / 2, baseline, button.label, length);
+    int labelWidth = box.fonts.Width(button.label);
+    int baseline = button.y + (ButtonHeight + box.fonts.Ascent() - box.fonts.Descent()) / 2;
+    box.fonts.Draw(box.textDraw, &box.textColour, button.x + (ButtonWidth - labelWidth) / 2, baseline,
+                   button.label, button.label.size());
 }
 
-// How many of the line's characters begin inside the width; the server clips the last one.
-int VisibleLength(XFontStruct* font, const std::string& line, int width) {
-    int length = 0;
-    for (int x = 0; length < static_cast<int>(line.size()) && x < width; ++length) {
-        x += XTextWidth(font, &line[static_cast<size_t>(length)], 1);
-    }
-    return length;
-}
-
-void Paint(HWND boxWindow, const MessageBoxState& box) {
+void Paint(HWND boxWindow, MessageBoxState& box) {
     Display* display = GetDisplay();
     Window window = GetXWindow(boxWindow);
     GC gc = box.gc;
@@ -243,12 +242,11 @@ void Paint(HWND boxWindow, const MessageBoxState& box) {
     XSetForeground(display, gc, p.band);
     XFillRectangle(display, window, gc, 0, box.height - ButtonBand, static_cast<unsigned>(box.width), ButtonBand);
     DrawIcon(display, window, box);
-    XSetForeground(display, gc, p.text);
     for (size_t i = 0; i < box.shownLines; ++i) {
-        const std::string& line = box.lines[i];
-        int baseline = box.textY + static_cast<int>(i) * box.lineHeight + box.font->ascent;
-        XDrawString(display, window, gc, box.textX, baseline, line.c_str(),
-                    VisibleLength(box.font, line, box.width - box.textX));
+        const std::u32string& line = box.lines[i];
+        int baseline = box.textY + static_cast<int>(i) * box.lineHeight + box.fonts.Ascent();
+        box.fonts.Draw(box.textDraw, &box.textColour, box.textX, baseline, line,
+                       box.fonts.CharactersWithin(line, box.width - box.textX));
     }
     for (int i = 0; i < box.buttonCount; ++i) {
         DrawButton(display, window, box, i);
@@ -372,6 +370,38 @@ void SetDialogProperties(Display* display, Window window) {
                     reinterpret_cast<unsigned char*>(&state), 1);
 }
 
+// The text is drawn in black with the window's own visual and colormap.
+bool CreateTextDrawing(Display* display, const WindowRecord& record, MessageBoxState& box) {
+    XVisualInfo* visualInfo = GetWindowVisual();
+    box.visual = visualInfo != nullptr ? visualInfo->visual : DefaultVisual(display, DefaultScreen(display));
+    box.colormap = record.colormap;
+    box.textDraw = XftDrawCreate(display, record.xWindow, box.visual, record.colormap);
+    const XRenderColor black = {0, 0, 0, 0xFFFF};
+    box.textColourAllocated =
+        XftColorAllocValue(display, box.visual, record.colormap, &black, &box.textColour) != False;
+    return box.textDraw != nullptr && box.textColourAllocated;
+}
+
+// What the box took for its drawing, in the reverse order; each part only when it was taken.
+// Before its window goes, whose colormap the colour is of. A window that another program
+// destroyed took its picture along, so the release's error is dropped.
+void ReleaseBoxDrawing(Display* display, MessageBoxState& box) {
+    if (box.textColourAllocated) {
+        XftColorFree(display, box.visual, box.colormap, &box.textColour);
+        box.textColourAllocated = false;
+    }
+    if (box.textDraw != nullptr) {
+        XftDrawDestroy(box.textDraw);
+        box.textDraw = nullptr;
+    }
+    if (box.gc != nullptr) {
+        XFreeGC(display, box.gc);
+        box.gc = nullptr;
+    }
+    box.fonts.Close();
+    DropXErrors();
+}
+
 bool CreateBoxWindow(HWND owner, LPCSTR caption, MessageBoxState& box, HWND* created) {
     const RECT workArea = WorkArea();
     Layout(box, static_cast<int>(workArea.right - workArea.left), static_cast<int>(workArea.bottom - workArea.top));
@@ -386,7 +416,12 @@ bool CreateBoxWindow(HWND owner, LPCSTR caption, MessageBoxState& box, HWND* cre
     Display* display = GetDisplay();
     box.palette = AllocatePalette(display, record->colormap);
     box.gc = XCreateGC(display, record->xWindow, 0, nullptr);
-    XSetFont(display, box.gc, box.font->fid);
+    if (!CreateTextDrawing(display, *record, box)) {
+        ReleaseBoxDrawing(display, box);
+        DestroyWindowWithoutHooks(window);
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return false;
+    }
     XSetWindowBackground(display, record->xWindow, box.palette.background);
     SetDialogProperties(display, record->xWindow);
 
@@ -449,8 +484,8 @@ int ShowMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
         return 0;
     }
     MessageBoxState box;
-    box.font = XLoadQueryFont(display, FontName);
-    if (box.font == nullptr || !RegisterLayerClass(BoxClassName, MessageBoxProcedure)) {
+    if (!box.fonts.Open(display) || !RegisterLayerClass(BoxClassName, MessageBoxProcedure)) {
+        box.fonts.Close();
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return 0;
     }
@@ -460,7 +495,7 @@ int ShowMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
 
     HWND boxWindow = nullptr;
     if (!CreateBoxWindow(owner, caption, box, &boxWindow)) {
-        XFreeFont(display, box.font);
+        box.fonts.Close();
         return 0;
     }
     if (owner != nullptr) {
@@ -477,11 +512,14 @@ int ShowMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
         SetWindowInputEnabled(owner, true);
         GiveFocus(owner);
     }
+    WindowRecord* record = FindWindowRecord(boxWindow);
+    if (record != nullptr) {
+        record->layerData = nullptr;  // its procedure paints no more
+    }
+    ReleaseBoxDrawing(display, box);
     if (IsWindow(boxWindow)) {
         DestroyWindowWithoutHooks(boxWindow);
     }
-    XFreeGC(display, box.gc);
-    XFreeFont(display, box.font);
     if (quitSeen) {
         PostQuitMessage(quitCode);
     }

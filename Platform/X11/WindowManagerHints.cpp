@@ -4,6 +4,7 @@
 #include "Platform/X11/UserServices.h"
 
 #include <X11/Xatom.h>
+#include <cstring>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -31,20 +32,10 @@ constexpr unsigned long MwmDecorMaximize = 64;
 void SetStringProperties(Display* display, Window window, LPCSTR title, const std::string& className) {
     const char* text = title != nullptr ? title : "";
     XStoreName(display, window, text);
-    // _NET_WM_NAME is UTF-8; the title is 8-bit text, taken as Latin-1.
-    std::string utf8;
-    for (const char* c = text; *c != '\0'; ++c) {
-        unsigned char byte = static_cast<unsigned char>(*c);
-        if (byte < 0x80) {
-            utf8 += static_cast<char>(byte);
-        } else {
-            utf8 += static_cast<char>(0xC0 | (byte >> 6));
-            utf8 += static_cast<char>(0x80 | (byte & 0x3F));
-        }
-    }
+    // _NET_WM_NAME is UTF-8, as the layer takes all text.
     const Atoms& atoms = GetAtoms();
     XChangeProperty(display, window, atoms.netWmName, atoms.utf8String, 8, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(utf8.data()), static_cast<int>(utf8.size()));
+                    reinterpret_cast<const unsigned char*>(text), static_cast<int>(std::strlen(text)));
     XClassHint classHint;
     std::string resourceName = className;
     classHint.res_name = &resourceName[0];
@@ -86,9 +77,12 @@ void SetSizeHints(Display* display, const WindowRecord& record) {
     if (hints == nullptr) {
         return;
     }
-    // The program placed the window itself; static gravity says the position is the client
-    // area's, so that the window manager builds the frame around it where it is.
-    hints->flags = USPosition | PPosition | PSize | PWinGravity;
+    // The program placed and sized the window itself; static gravity says the position is the
+    // client area's, so that the window manager builds the frame around it where it is. A
+    // position and size the user chose are ones a window manager keeps as they are, where it
+    // would fit a program's own into the screen: a fixed-size window larger than the screen
+    // keeps its client area, as on Windows, and runs past the screen's edges.
+    hints->flags = USPosition | USSize | PPosition | PSize | PWinGravity;
     hints->win_gravity = StaticGravity;
     hints->width = record.clientWidth;
     hints->height = record.clientHeight;

@@ -69,6 +69,8 @@ protected:
     int m_format = 0;
 };
 
+// The refusal and its code are two cases, since Wine refuses but sets no code
+// (KnownWineDifferences.txt): the refusal still runs under Wine.
 TEST_P(PixelFormatRefusal, Fails) {
     ASSERT_NO_FATAL_FAILURE(PrepareRefusedFormat());
     EXPECT_FALSE(SetPixelFormat(m_deviceContext, m_format, &m_descriptor));

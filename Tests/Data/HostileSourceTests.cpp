@@ -139,6 +139,16 @@ const HostileModel HostileReferences[] = {
          WriteText(meshes + "/m.gltf", TriangleGltf(R"([{"mesh": 0}])", "inside.bin"));
      },
      "@/m.gltf: it refers to @/inside.bin, which lies outside the folder @"},
+    {"GltfImageUpTheTree", "m.gltf",
+     [](const std::string& meshes) {
+         std::string gltf = TriangleGltf(R"([{"mesh": 0}])");
+         gltf.replace(gltf.find(R"("primitives": [{)"), 16, R"("primitives": [{"material": 0, )");
+         WriteText(meshes + "/m.gltf",
+                   gltf.substr(0, gltf.size() - 1) +
+                       R"(, "materials": [{"name": "Painted", "pbrMetallicRoughness": {"baseColorTexture": )"
+                       R"({"index": 0}}}], "textures": [{"source": 0}], "images": [{"uri": "../../paint.png"}]})");
+     },
+     "@/m.gltf: its material 'Painted' refers to ../../paint.png, which lies outside the folder @"},
     {"GltfBufferInASubfolder", "m.gltf",
      [](const std::string& meshes) {
          fs::create_directory(meshes + "/buffers");
@@ -207,13 +217,67 @@ const HostileModel DeepModels[] = {
                                           std::string("\0\0\0\xFF\xFF\xFF\xFFJSON", 11) + json);
      },
      "@/m.glb: its chunk at byte 12 claims 4294967295 bytes, but only 29 follow"},
+    {"GlbChunkLongerThanTheFileWhoseHeaderClaimsNothing", "m.glb",
+     [](const std::string& meshes) {
+         WriteText(meshes + "/m.glb", std::string("glTF\x02\0\0\0\0\0\0\0\x02\x40\x02\x80JSON{}", 22));
+     },
+     "@/m.glb: its chunk at byte 12 claims 2147631106 bytes, but only 2 follow"},
     {"ColladaNodesNestedDeeper", "m.dae",
      [](const std::string& meshes) {
          WriteText(meshes + "/m.dae", R"(<?xml version="1.0"?><COLLADA version="1.4.1"><library_visual_scenes>)"
                                       R"(<visual_scene id="s"><!-- <a> <b> -->)" +
-                                          Repeat(R"(<node name="a>b">)", 100000));
+                                          Repeat(R"(<node name="a>b">)", 100000) + Repeat("</node>", 100000) +
+                                          R"(</visual_scene></library_visual_scenes><scene>)"
+                                          R"(<instance_visual_scene url="#s"/></scene></COLLADA>)");
      },
      "@/m.dae: its XML elements nest deeper than 256 levels"},
+    {"BinaryFbxRecordsNestedDeeper", "m.fbx",
+     [](const std::string& meshes) {
+         // The header, then records of a 4-byte end offset, property count and length, a
+         // name of one letter, each holding the next, and each list closed by 13 zeros.
+         constexpr uint32_t depth = 100000;
+         constexpr uint32_t recordSize = 14;
+         constexpr uint32_t closerSize = 13;
+         std::string fbx = std::string("Kaydara FBX Binary  \0\x1a\0", 23) + std::string("\xE8\x1C\0\0", 4);
+         for (uint32_t level = 0; level < depth; ++level) {
+             const uint32_t end = static_cast<uint32_t>(fbx.size()) + (recordSize + closerSize) * (depth - level);
+             fbx.append(reinterpret_cast<const char*>(&end), 4).append(8, '\0').append("\x01" "A");
+         }
+         WriteText(meshes + "/m.fbx", fbx + std::string(closerSize * (depth + 1), '\0'));
+     },
+     "@/m.fbx: its records nest deeper than 256 levels"},
+    {"PlyWithoutTheEndOfItsHeader", "m.ply",
+     [](const std::string& meshes) {
+         WriteText(meshes + "/m.ply", "ply\nformat ascii 1.0\nelement vertex 1\nproperty float x\nend_headers\n0\n");
+     },
+     "@/m.ply: its header has no end_header line"},
+    {"PlyHeaderLineThatPlyHasNot", "m.ply",
+     [](const std::string& meshes) {
+         WriteText(meshes + "/m.ply", "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\n"
+                                      "property fty float y\nend_header\n0 0\n1 0\n0 1\n");
+     },
+     "@/m.ply: its header line 5 is none that PLY has (format, element, property, comment or obj_info)"},
+    {"PlyCountBeyondTheFile", "m.ply",
+     [](const std::string& meshes) {
+         WriteText(meshes + "/m.ply", "ply\nformat binary_little_endian 1.0\nelement vertex 4000000000\n"
+                                      "property float x\nend_header\n0123");
+     },
+     "@/m.ply: its element 'vertex' claims 4000000000 items, more than the 4 bytes after its header hold"},
+    {"ColladaIndexThatIsNoNumber", "m.dae",
+     [](const std::string& meshes) {
+         WriteText(meshes + "/m.dae",
+                   R"(<?xml version="1.0"?>
+<COLLADA xmlns="http://www.collada.org/2005/11/COLLADASchema" version="1.4.1"><library_geometries>)"
+                   R"(<geometry id="g"><mesh><source id="s"><float_array id="a" count="9">0 0 0 1 0 0 0 1 0</float_array>)"
+                   R"(<technique_common><accessor source="#a" count="3" stride="3"><param name="X" type="float"/>)"
+                   R"(<param name="Y" type="float"/><param name="Z" type="float"/></accessor></technique_common>)"
+                   R"(</source><vertices id="v"><input semantic="POSITION" source="#s"/></vertices>
+<triangles count="1"><input semantic="VERTEX" source="#v" offset="0"/><p>0 1 2z</p></triangles></mesh>)"
+                   R"(</geometry></library_geometries><library_visual_scenes><visual_scene id="s1"><node id="n">)"
+                   R"(<instance_geometry url="#g"/></node></visual_scene></library_visual_scenes><scene>)"
+                   R"(<instance_visual_scene url="#s1"/></scene></COLLADA>)");
+     },
+     "@/m.dae: its index list <p> on line 3 holds something other than whole numbers"},
     {"AsciiFbxRecordsNestedDeeper", "m.fbx",
      [](const std::string& meshes) {
          WriteText(meshes + "/m.fbx", "; FBX 7.4.0 project file\nObjects: \"{\" {\n" + Repeat("Model: {\n", 100000));
@@ -345,6 +409,50 @@ TEST(HostileBuild, AShaderLinkedToADeviceFailsTheBuildAtOnce) {
     EXPECT_NE(result.output.find("/data/Shaders/Zero.glsl" + std::string(NotRegular)), std::string::npos)
         << result.output;
 }
+
+// A fixture with one text replaced, as Meshes/NAME of the game's copy.
+void WriteAlteredFixture(const std::string& game, const char* fixture, const char* name, const std::string& text,
+                         const std::string& replacement) {
+    const ByteBlock bytes = ReadFileOrFail(SourcePath(std::string("Tests/Data/Models/") + fixture));
+    std::string altered(bytes.begin(), bytes.end());
+    altered.replace(altered.find(text), text.size(), replacement);
+    WriteText(game + "/Assets/Meshes/" + name, altered);
+    WriteText(game + "/Assets/Meshes/" + fs::path(name).stem().string() + ".import.txt", "default-colour 1 1 1\n");
+}
+
+struct ImporterCrash {
+    const char* name;
+    const char* fixture;
+    const char* text;
+    const char* replacement;
+    const char* file;
+};
+
+// Found by the fuzz targets: files that crash assimp's readers inside, past every check.
+const ImporterCrash ImporterCrashes[] = {
+    // The converter follows the object's parents for ever, until the stack runs out.
+    {"FbxObjectItsOwnParent", "green-quad.fbx", "Connections:  {\n", "Connections:  {\n\tC: \"OO\",2000,2000\n",
+     "loop.fbx"},
+    // The reader takes the array's count from an attribute that is not there.
+    {"ColladaArrayWithoutCount", "yellow-tent.dae", "count=\"12\"", "cownt=\"12\"", "uncounted.dae"},
+};
+
+class ImporterCrashTest : public testing::TestWithParam<ImporterCrash> {};
+
+TEST_P(ImporterCrashTest, FailsThatModelAloneInTheBuildersWords) {
+    const std::string game = CopyGameDirectory();
+    WriteAlteredFixture(game, GetParam().fixture, GetParam().file, GetParam().text, GetParam().replacement);
+    const CommandResult result =
+        RunAssetBuilderUnder("timeout 60 ", "build " + Quoted(game + "/Assets") + " " + Quoted(game + "/built"));
+    EXPECT_EQ(result.exitCode, ExitProblem);
+    // Ended by a signal, or by a sanitizer's exit status in the sanitize build.
+    const std::string failure = game + "/Assets/Meshes/" + GetParam().file + ": the importer library failed on the file: it ";
+    EXPECT_NE(result.output.find(failure), std::string::npos) << result.output;
+    EXPECT_TRUE(fs::exists(game + "/built/pyramid.msh"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Data, ImporterCrashTest, testing::ValuesIn(ImporterCrashes),
+                         [](const testing::TestParamInfo<ImporterCrash>& caseInfo) { return std::string(caseInfo.param.name); });
 
 // A full disk, as a file size limit: the file that does not fit keeps its old bytes, and the
 // failure names it and the system's reason once.

@@ -90,7 +90,7 @@ e2e_init() {
     else
         E2E_WORKDIR=$GAME_ROOT
     fi
-    display_is_usable || e2e_fail "no usable X display in DISPLAY='${DISPLAY:-}' (scripts/test.sh starts one)"
+    display_is_usable || e2e_fail "no usable X display in DISPLAY='${DISPLAY:-}': run the scenario on a virtual one with scripts/on-virtual-display.sh"
     if [ -n "$E2E_LAUNCHER" ]; then
         export WINEDEBUG=${WINEDEBUG:--all}
         export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}

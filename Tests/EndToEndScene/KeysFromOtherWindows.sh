@@ -24,14 +24,17 @@ fi
 e2e_started $!
 wait_for_window "$OTHER_TITLE" "window of another program"
 OTHER_WINDOW=$FOUND_WINDOW
+# Wine's launcher may hand the program to a process of its own.
+e2e_started "$(xdotool getwindowpid "$OTHER_WINDOW")"
 # Out of the way of the client area, whose pictures are compared.
 xdotool windowmove "$OTHER_WINDOW" 900 700
 wait_for_window_manager "$OTHER_WINDOW"
 focus_window "$OTHER_WINDOW"
 e2e_step "another program's window has the focus"
 
+# Held while the game goes through its frames: for a second of its processor time.
 xdotool keydown d || e2e_fail "could not press d"
-sleep 1
+wait_for_processor_time 1
 xdotool keyup d || e2e_fail "could not release d"
 shoot_still_scene "$ELSEWHERE"
 pictures_match "$BEFORE" "$ELSEWHERE" ||

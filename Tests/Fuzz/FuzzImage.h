@@ -1,21 +1,13 @@
 // Shared by the fuzz targets of the data-file readers.
 #pragma once
 
+#include "FuzzExpect.h"
 #include "Graphics/DataFile.h"
 #include "Platform/Testing.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-
-// A fuzz target's own expectation: a broken one is a crash that libFuzzer keeps.
-#define FUZZ_EXPECT(condition)                                                   \
-    do {                                                                         \
-        if (!(condition)) {                                                      \
-            std::fprintf(stderr, "%s:%d: expected %s\n", __FILE__, __LINE__, #condition); \
-            std::abort();                                                        \
-        }                                                                        \
-    } while (false)
 
 // The input in a block of exactly its size, as the reader would have it, so that a read
 // beyond the image shows under AddressSanitizer.

@@ -37,15 +37,16 @@ check_memcheck_log "$RUNNER_LOG" $?
 
 e2e_step "the real program under Memcheck"
 GAME_MEMCHECK_LOG="$PWD/memcheck-game.log"
-E2E_LAUNCHER="$MEMCHECK --log-file=$GAME_MEMCHECK_LOG"
-launch_game
+# shellcheck disable=SC2086
+launch_game $MEMCHECK --log-file="$GAME_MEMCHECK_LOG"
 wait_for_first_frame
 # Some frames with a key held, as a player would, then the quit question.
 focus_window "$GAME_WINDOW"
+# Spans of the program's own processor time, which Memcheck and a busy machine stretch.
 xdotool keydown q
-sleep 5
+wait_for_processor_time 5
 xdotool keyup q
-sleep 3
+wait_for_processor_time 3
 send_keys "$GAME_WINDOW" Escape
 wait_for_box
 answer_box y

@@ -1,5 +1,6 @@
 #include "Build.h"
 
+#include "ApartImport.h"
 #include "Inspect.h"
 #include "MeshData.h"
 #include "MaterialCheck.h"
@@ -48,7 +49,7 @@ void TakeMesh(const MeshData& mesh, BuiltFile& built) {
 
 bool BuildModelMesh(const std::string& sourcePath, const GameFiles&, BuiltFile& built) {
     MeshData mesh;
-    if (!ImportModel(sourcePath, mesh, built.warnings, built.error)) {
+    if (!ImportModelApart(sourcePath, mesh, built.warnings, built.error)) {
         return false;
     }
     TakeMesh(mesh, built);

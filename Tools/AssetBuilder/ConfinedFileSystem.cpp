@@ -3,6 +3,7 @@
 #include "TextLines.h"
 
 #include <assimp/IOStream.hpp>
+#include <assimp/material.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -52,6 +53,33 @@ bool IsInsideFolder(const std::string& path, const std::string& folder) {
 
 std::string NameFolder(const std::string& folder) {
     return "the folder " + (folder.empty() ? std::string(".") : folder);
+}
+
+bool CheckTextureReferences(const std::string& modelPath, const aiScene& scene, std::string& error) {
+    const std::string folder = fs::path(modelPath).parent_path().generic_string();
+    for (unsigned m = 0; m < scene.mNumMaterials; ++m) {
+        const aiMaterial& material = *scene.mMaterials[m];
+        for (int type = aiTextureType_NONE; type <= AI_TEXTURE_TYPE_MAX; ++type) {
+            for (unsigned i = 0; i < material.GetTextureCount(static_cast<aiTextureType>(type)); ++i) {
+                aiString name;
+                material.GetTexture(static_cast<aiTextureType>(type), i, &name);
+                std::string reference = name.C_Str();
+                if (reference.empty() || reference[0] == '*' || reference.compare(0, 5, "data:") == 0) {
+                    continue;
+                }
+                if (reference.compare(0, 7, "file://") == 0) {
+                    reference.erase(0, 7);
+                }
+                const fs::path path = fs::path(reference).is_absolute() ? fs::path(reference) : fs::path(folder) / reference;
+                if (!IsInsideFolder(path.generic_string(), folder)) {
+                    error = modelPath + ": its material '" + material.GetName().C_Str() + "' refers to " + name.C_Str() +
+                            ", which lies outside " + NameFolder(folder);
+                    return false;
+                }
+            }
+        }
+    }
+    return true;
 }
 
 ConfinedFileSystem::ConfinedFileSystem(const std::string& modelPath)

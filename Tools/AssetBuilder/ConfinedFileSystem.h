@@ -9,6 +9,7 @@
 #pragma once
 
 #include <assimp/IOSystem.hpp>
+#include <assimp/scene.h>
 
 #include <filesystem>
 #include <string>
@@ -17,6 +18,11 @@
 bool IsInsideFolder(const std::string& path, const std::string& folder);
 // "the folder F", for the problems of references outside it; "." for no folder.
 std::string NameFolder(const std::string& folder);
+
+// The files a model names that assimp does not open, its materials' textures, are held to
+// the same rule: none may lie outside the model's folder. Embedded textures ("*0") and data
+// URIs name no file.
+bool CheckTextureReferences(const std::string& modelPath, const aiScene& scene, std::string& error);
 
 class ConfinedFileSystem : public Assimp::IOSystem {
 public:

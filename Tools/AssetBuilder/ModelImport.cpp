@@ -476,6 +476,9 @@ bool ReadScene(const std::string& path, std::unique_ptr<aiScene>& scene, std::ve
         error = path + ": cannot be read as " + FormatOf(path).name + (cause.empty() ? "" : ": " + cause);
         return false;
     }
+    if (!CheckTextureReferences(path, *read, error)) {
+        return false;
+    }
     scene.reset(importer.GetOrphanedScene());
     if (SuffixOf(path) == ".dae") {
         UnbindMaterialsOfUnboundInstances(path, *scene);

@@ -2,9 +2,14 @@
 
 #include "TextLines.h"
 
+#include "Graphics/DataFormats.h"
+
+#include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <cstdint>
 #include <filesystem>
+#include <sstream>
 #include <vector>
 
 namespace {
@@ -56,7 +61,7 @@ bool ScanString(JsonScan& scan, std::string& text) {
 // A number, true, false or null; the children lists need the number's value.
 bool ScanScalar(JsonScan& scan, JsonRole role) {
     const char* start = scan.at;
-    while (scan.at < scan.end && std::string(",}] \t\r\n").find(*scan.at) == std::string::npos) {
+    while (scan.at < scan.end && *scan.at != '\0' && std::strchr(",}] \t\r\n", *scan.at) == nullptr) {
         ++scan.at;
     }
     if (start == scan.at) {
@@ -186,12 +191,12 @@ std::string FindJsonProblem(const char* text, size_t size) {
 }
 
 uint32_t ReadUnsigned32(const ByteBlock& bytes, size_t offset) {
-    return static_cast<uint32_t>(bytes[offset]) | (static_cast<uint32_t>(bytes[offset + 1]) << 8) |
-           (static_cast<uint32_t>(bytes[offset + 2]) << 16) | (static_cast<uint32_t>(bytes[offset + 3]) << 24);
+    return ReadLittleEndian32(bytes.data() + offset);
 }
 
 // A binary glTF: a 12-byte header (magic, version, length), then chunks of a length, a type
-// and the data; the first is the JSON. Each length must fit in what the file holds.
+// and the data; the first is the JSON. Each length must fit in what the file holds: assimp
+// allocates a chunk's claimed length before it reads, whatever the header's length says.
 std::string FindGlbProblem(const ByteBlock& bytes) {
     constexpr size_t HeaderSize = 12;
     constexpr size_t ChunkHeaderSize = 8;
@@ -204,14 +209,15 @@ std::string FindGlbProblem(const ByteBlock& bytes) {
                std::to_string(bytes.size());
     }
     std::string problem;
-    for (size_t offset = HeaderSize; problem.empty() && offset + ChunkHeaderSize <= claimedLength;) {
+    for (size_t offset = HeaderSize; problem.empty() && offset + ChunkHeaderSize <= bytes.size();) {
         const uint64_t chunkLength = ReadUnsigned32(bytes, offset);
-        const bool isJson = ReadUnsigned32(bytes, offset + 4) == 0x4E4F534A;  // "JSON"
-        if (chunkLength > claimedLength - offset - ChunkHeaderSize) {
+        const uint64_t following = bytes.size() - offset - ChunkHeaderSize;
+        if (chunkLength > following) {
             return "its chunk at byte " + std::to_string(offset) + " claims " + std::to_string(chunkLength) +
-                   " bytes, but only " + std::to_string(claimedLength - offset - ChunkHeaderSize) + " follow";
+                   " bytes, but only " + std::to_string(following) + " follow";
         }
-        if (isJson) {
+        // The first chunk is the JSON, whatever its type says, for a reader that does not look.
+        if (offset == HeaderSize || ReadUnsigned32(bytes, offset + 4) == 0x4E4F534A) {  // "JSON"
             problem = FindJsonProblem(reinterpret_cast<const char*>(bytes.data() + offset + ChunkHeaderSize),
                                       static_cast<size_t>(chunkLength));
         }
@@ -260,6 +266,29 @@ std::string FindXmlProblem(const std::string& text) {
             return "its XML elements nest " + DeeperThanTheLimit;
         }
         at = end + 1;
+    }
+    return std::string();
+}
+
+// COLLADA's index lists: assimp's reader goes on taking indices for ever, and so without
+// bound of memory, past anything in them that is not a whole number.
+std::string FindColladaIndexProblem(const std::string& text) {
+    for (const std::string name : {"p", "v", "h", "vcount"}) {
+        const std::string opener = "<" + name;
+        for (size_t at = text.find(opener); at != std::string::npos; at = text.find(opener, at + 1)) {
+            const size_t afterName = at + opener.size();
+            if (afterName >= text.size() || std::strchr("> \t\r\n", text[afterName]) == nullptr) {
+                continue;  // another element whose name starts so, such as <param>
+            }
+            const size_t start = FindEndOfTag(text, at);
+            const size_t end = text.find("</" + name, start);
+            if (start != std::string::npos && text[start - 1] != '/' && end != std::string::npos &&
+                text.find_first_not_of("0123456789 \t\r\n", start + 1) < end) {
+                const auto line = 1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n');
+                return "its index list <" + name + "> on line " + std::to_string(line) +
+                       " holds something other than whole numbers";
+            }
+        }
     }
     return std::string();
 }
@@ -326,6 +355,110 @@ std::string FindBinaryFbxProblem(const ByteBlock& bytes) {
     return std::string();
 }
 
+struct PlyType {
+    const char* names[2];
+    uint64_t binarySize;
+};
+
+const PlyType PlyTypes[] = {
+    {{"char", "int8"}, 1}, {{"uchar", "uint8"}, 1}, {{"short", "int16"}, 2}, {{"ushort", "uint16"}, 2},
+    {{"int", "int32"}, 4}, {{"uint", "uint32"}, 4}, {{"float", "float32"}, 4}, {{"double", "float64"}, 8},
+};
+
+const PlyType* FindPlyType(const std::string& name) {
+    for (const PlyType& type : PlyTypes) {
+        if (name == type.names[0] || name == type.names[1]) {
+            return &type;
+        }
+    }
+    return nullptr;
+}
+
+// Where the line "end_header" starts, the word standing alone as assimp takes it, or npos.
+size_t FindEndOfPlyHeader(const std::string& text) {
+    size_t at = text.find("\nend_header");
+    while (at != std::string::npos &&
+           (at + 11 >= text.size() || std::string(" \t\r\n").find(text[at + 11]) == std::string::npos)) {
+        at = text.find("\nend_header", at + 1);
+    }
+    return at;
+}
+
+struct PlyHeaderLine {
+    std::vector<std::string> words;
+    const PlyType* type = nullptr;  // of a property's values
+    uint64_t count = 0;             // of an element's items
+};
+
+// One line of the header as PLY defines it, or false.
+bool ReadPlyHeaderLine(const std::string& line, bool inElement, PlyHeaderLine& taken) {
+    std::istringstream stream(line);
+    taken = PlyHeaderLine();
+    for (std::string word; stream >> word;) {
+        taken.words.push_back(word);
+    }
+    const std::vector<std::string>& words = taken.words;
+    const std::string keyword = words.empty() ? "comment" : words[0];  // a blank line is no harm
+    if (keyword == "comment" || keyword == "obj_info") {
+        return true;
+    }
+    if (keyword == "format") {
+        return words.size() == 3 &&
+               (words[1] == "ascii" || words[1] == "binary_little_endian" || words[1] == "binary_big_endian");
+    }
+    if (keyword == "element" && words.size() == 3) {
+        const std::from_chars_result result =
+            std::from_chars(words[2].data(), words[2].data() + words[2].size(), taken.count);
+        return result.ec == std::errc() && result.ptr == words[2].data() + words[2].size();
+    }
+    // A list's values follow its count, which takes at least the count's type; it may be 0.
+    const bool list = words.size() == 5 && words[1] == "list";
+    taken.type = keyword == "property" && (words.size() == 3 || list) ? FindPlyType(words[1 + (list ? 1 : 0)]) : nullptr;
+    return inElement && taken.type && (!list || FindPlyType(words[3]));
+}
+
+// PLY, before assimp reads it: its reader never returns from a header without "end_header",
+// it corrupts its heap on header lines that PLY does not have, and it sizes its arrays by the
+// elements' claimed counts. So the header must be PLY's, to the letter, and the counts must
+// fit in the bytes after it (a binary value takes its size, a text one at least a digit).
+std::string FindPlyProblem(const std::string& text) {
+    const size_t headerEnd = FindEndOfPlyHeader(text);
+    if (headerEnd == std::string::npos) {
+        return "its header has no end_header line";
+    }
+    const size_t bodyStart = text.find('\n', headerEnd + 1);
+    const uint64_t bodySize = bodyStart == std::string::npos ? 0 : text.size() - bodyStart - 1;
+    std::istringstream header(text.substr(0, headerEnd));
+    std::string line;
+    std::getline(header, line);  // "ply", in any case: assimp looks at it no closer
+    bool binary = false;
+    std::string element;  // the one whose properties follow, with its count of items
+    uint64_t count = 0;
+    uint64_t bytesClaimed = 0;
+    PlyHeaderLine taken;
+    for (int number = 2; std::getline(header, line); ++number) {
+        if (!ReadPlyHeaderLine(line, !element.empty(), taken)) {
+            return "its header line " + std::to_string(number) +
+                   " is none that PLY has (format, element, property, comment or obj_info)";
+        }
+        const std::string keyword = taken.words.empty() ? "" : taken.words[0];
+        if (keyword == "format") {
+            binary = taken.words[1] != "ascii";
+        } else if (keyword == "element") {
+            element = taken.words[1];
+            count = taken.count;
+        } else if (keyword == "property") {
+            const uint64_t smallest = binary ? taken.type->binarySize : 1;
+            if (count > (bodySize - bytesClaimed) / smallest) {
+                return "its element '" + element + "' claims " + std::to_string(count) + " items, more than the " +
+                       std::to_string(bodySize) + " bytes after its header hold";
+            }
+            bytesClaimed += count * smallest;
+        }
+    }
+    return std::string();
+}
+
 bool HasSuffix(const std::string& path, const char* suffix) {
     return std::filesystem::path(path).extension() == suffix;
 }
@@ -333,9 +466,8 @@ bool HasSuffix(const std::string& path, const char* suffix) {
 }  // namespace
 
 bool CheckModelLimits(const std::string& path, std::string& error) {
-    if (!HasSuffix(path, ".gltf") && !HasSuffix(path, ".glb") && !HasSuffix(path, ".dae") &&
-        !HasSuffix(path, ".fbx")) {
-        return true;  // OBJ and PLY do not nest
+    if (HasSuffix(path, ".obj")) {
+        return true;  // read by the builder itself, line by line
     }
     ByteBlock bytes;
     if (!ReadBinaryFile(path, bytes, error)) {
@@ -349,6 +481,9 @@ bool CheckModelLimits(const std::string& path, std::string& error) {
         problem = FindGlbProblem(bytes);
     } else if (HasSuffix(path, ".dae")) {
         problem = FindXmlProblem(text);
+        problem = problem.empty() ? FindColladaIndexProblem(text) : problem;
+    } else if (HasSuffix(path, ".ply")) {
+        problem = FindPlyProblem(text);
     } else if (text.compare(0, 18, "Kaydara FBX Binary") == 0 && bytes.size() >= 27) {
         problem = FindBinaryFbxProblem(bytes);
     } else {

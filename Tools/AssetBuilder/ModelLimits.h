@@ -4,7 +4,11 @@
 // trust a binary glTF's chunk lengths when they allocate. So a model is refused when:
 // - its text or records nest deeper than MaxModelNesting levels, or its glTF node tree is
 //   deeper than that, or a glTF node has two parents or is its own ancestor;
-// - a .glb's header or chunk lengths claim more bytes than the file holds.
+// - a .glb's header or chunk lengths claim more bytes than the file holds;
+// - a COLLADA index list holds anything but whole numbers (assimp's reader would take
+//   memory without end);
+// - a PLY header has no end (assimp's reader would never return) or its elements claim
+//   more items than the bytes after it can hold.
 // The bound is far beyond what exporters write (a glTF nests its JSON some 8 levels deep, a
 // character's skeleton some 30 nodes).
 #pragma once

@@ -37,8 +37,9 @@ wait_until() {
 x_display_answers() { xdpyinfo -display "$1"; }
 window_manager_runs() { wmctrl -m; }
 
-# Starts Xvfb on the first free display number from GAME_DISPLAY_FROM (default 90) on,
-# then openbox on it, and exports DISPLAY. Sets GAME_XVFB_PID and GAME_OPENBOX_PID.
+# Starts Xvfb on the first free display number from GAME_DISPLAY_FROM (default 90) on, with
+# a screen of GAME_SCREEN_SIZE (default 1280x1024), then openbox on it, and exports DISPLAY.
+# Sets GAME_XVFB_PID and GAME_OPENBOX_PID.
 start_virtual_display() {
     mkdir -p "$GAME_LOG_DIR"
     local number=${GAME_DISPLAY_FROM:-90} last
@@ -47,7 +48,7 @@ start_virtual_display() {
     for ((; number < last; number++)); do
         # A lock file or socket means the number is taken, possibly by a server just starting.
         [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ] && continue
-        Xvfb ":$number" -screen 0 1280x1024x24 -nolisten tcp >"$GAME_LOG_DIR/xvfb.log" 2>&1 &
+        Xvfb ":$number" -screen 0 "${GAME_SCREEN_SIZE:-1280x1024}x24" -nolisten tcp >"$GAME_LOG_DIR/xvfb.log" 2>&1 &
         GAME_XVFB_PID=$!
         if wait_until "$GAME_XVFB_PID" 100 x_display_answers ":$number"; then
             break
