@@ -133,4 +133,30 @@ TEST_F(MessageBoxes, BoxFitsTheScreenWhateverTheText) {
     }
 }
 
+// The width of the box that shows the text, as the X server has it.
+long WidthOfTheBoxFor(const std::string& text) {
+    OutsideProgram user(
+        "w=$(window_titled 'Conformance text box') || exit 1\n"
+        "xwininfo -id \"$w\" | awk '/^ *Width:/ { print $2 }'\n"
+        "activate \"$w\" && xdotool key Return");
+    EXPECT_EQ(MessageBoxA(nullptr, text.c_str(), "Conformance text box", MB_OK), IDOK);
+    EXPECT_EQ(user.Finish(), 0) << user.Output();
+    long width = 0;
+    std::istringstream(user.Output()) >> width;
+    return width;
+}
+
+// The text is UTF-8 (natively always; in the Windows build, the programs' manifest asks for
+// it as the code page): a letter of two bytes is one letter, so a line of Ü is as wide as a
+// line of as many U, whose width it shares, and not as wide as twice as many letters "Ãœ".
+TEST_F(MessageBoxes, TextIsUtf8WhoseLettersOfTwoBytesAreOneLetterEach) {
+    std::string umlauts;
+    for (int i = 0; i < 40; ++i) {
+        umlauts += "\xC3\x9C";  // Ü
+    }
+    const long plainWidth = WidthOfTheBoxFor(std::string(40, 'U'));
+    EXPECT_GT(plainWidth, 0);
+    EXPECT_EQ(WidthOfTheBoxFor(umlauts), plainWidth);
+}
+
 }  // namespace

@@ -102,6 +102,17 @@ bool RequireKeyword(bool present, const std::string& path, const char* keyword, 
     return present;
 }
 
+// The game's walk of a binary image; a malformed one gives the game's report in `error`.
+template <typename View>
+bool WalkImage(std::string (*walk)(const uint8_t*, size_t, View&), const std::string& path, const ByteBlock& image,
+               View& view, std::string& error) {
+    const std::string problem = walk(image.data(), image.size(), view);
+    if (!problem.empty()) {
+        error = DescribeMalformedFile(path.c_str(), problem);
+    }
+    return problem.empty();
+}
+
 }  // namespace
 
 bool ParseEffectSource(const std::string& text, const std::string& path, EffectSource& effect, std::string& error) {
@@ -187,9 +198,7 @@ ByteBlock EncodeMaterial(const MaterialSource& material) {
 
 bool DecodeEffectImage(const std::string& path, const ByteBlock& image, EffectSource& effect, std::string& error) {
     EffectImageView view;
-    const std::string problem = ViewEffectImage(image.data(), image.size(), view);
-    if (!problem.empty()) {
-        error = DescribeMalformedFile(path.c_str(), problem);
+    if (!WalkImage(ViewEffectImage, path, image, view, error)) {
         return false;
     }
     effect = EffectSource();
@@ -202,9 +211,7 @@ bool DecodeEffectImage(const std::string& path, const ByteBlock& image, EffectSo
 bool DecodeMaterialImage(const std::string& path, const ByteBlock& image, MaterialSource& material,
                          std::string& error) {
     MaterialImageView view;
-    const std::string problem = ViewMaterialImage(image.data(), image.size(), view);
-    if (!problem.empty()) {
-        error = DescribeMalformedFile(path.c_str(), problem);
+    if (!WalkImage(ViewMaterialImage, path, image, view, error)) {
         return false;
     }
     material = MaterialSource();
