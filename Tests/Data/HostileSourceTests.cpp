@@ -255,6 +255,15 @@ const HostileModel DeepModels[] = {
          WriteText(meshes + "/m.glb", std::string("glTF\x02\0\0\0\0\0\0\0\x02\x40\x02\x80JSON{}", 22));
      },
      "@/m.glb: its chunk at byte 12 claims 2147631106 bytes, but only 2 follow"},
+    // Found by the glTF fuzz target: assimp's format detection read past the end of what it
+    // took of these bytes, and looped or crashed as what lay beyond them led it.
+    {"GltfThatIsNoJson", "m.gltf",
+     [](const std::string& meshes) {
+         WriteText(meshes + "/m.gltf", std::string("gindexarraylTF\x02\0\x01", 17) + std::string(10, '\0') +
+                                           std::string(7, '\xff') + "{" + std::string(79, '\0') + "\x08" +
+                                           std::string(15, '\0') + std::string("\x80\x02\0\0@\x02\0a", 8));
+     },
+     "@/m.gltf: its JSON does not begin with '{', as a glTF document does"},
     {"ColladaNodesNestedDeeper", "m.dae",
      [](const std::string& meshes) {
          WriteText(meshes + "/m.dae", R"(<?xml version="1.0"?><COLLADA version="1.4.1"><library_visual_scenes>)"
@@ -337,6 +346,9 @@ const HostileModel DeepModels[] = {
     {"ColladaArrayOfCountZero", "m.dae",
      [](const std::string& meshes) { WriteAlteredTent(meshes, "count=\"12\"", "count=\"0\""); },
      "@/m.dae: its <float_array> on line 29 holds 12 values, but its count attribute does not say so"},
+    {"ColladaPolylistWithoutCornerCounts", "m.dae",
+     [](const std::string& meshes) { WriteAlteredTent(meshes, "<vcount>3 3</vcount>", ""); },
+     "@/m.dae: its <polylist> on line 41 has no <vcount>"},
     {"AsciiFbxRecordsNestedDeeper", "m.fbx",
      [](const std::string& meshes) {
          WriteText(meshes + "/m.fbx", "; FBX 7.4.0 project file\nObjects: \"{\" {\n" + Repeat("Model: {\n", 100000));

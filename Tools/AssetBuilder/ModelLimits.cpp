@@ -185,6 +185,12 @@ std::string FindNodeTreeProblem(const std::vector<std::vector<uint32_t>>& childr
 
 std::string FindJsonProblem(const char* text, size_t size) {
     JsonScan scan = {text, text + size, {}, {}};
+    // Nothing but an object is a glTF document; assimp's format detection, given other
+    // bytes, has read past the end of what it took of them.
+    SkipBlanks(scan);
+    if (scan.at == scan.end || *scan.at != '{') {
+        return "its JSON does not begin with '{', as a glTF document does";
+    }
     if (!ScanValue(scan, JsonRole::Document, 1)) {
         return scan.problem;
     }
@@ -427,6 +433,18 @@ std::string FindColladaArrayProblem(const std::string& text) {
     return std::string();
 }
 
+// A COLLADA polylist gives each polygon's corner count in its <vcount>; assimp's reader
+// follows a null pointer for one without.
+std::string FindColladaPolylistProblem(const std::string& text) {
+    for (size_t at = text.find("<polylist"); at != std::string::npos; at = text.find("<polylist", at + 1)) {
+        const size_t close = text.find("</polylist", at);
+        if (text.find("<vcount", at) >= close) {
+            return "its <polylist> on line " + std::to_string(LineOf(text, at)) + " has no <vcount>";
+        }
+    }
+    return std::string();
+}
+
 // ASCII FBX nests its records in braces; strings in quotes and ';' comments do not count.
 std::string FindAsciiFbxProblem(const std::string& text) {
     int depth = 0;
@@ -630,6 +648,7 @@ bool CheckModelLimits(const std::string& path, std::string& error) {
         problem = FindXmlProblem(text);
         problem = problem.empty() ? FindColladaIndexProblem(text) : problem;
         problem = problem.empty() ? FindColladaArrayProblem(text) : problem;
+        problem = problem.empty() ? FindColladaPolylistProblem(text) : problem;
     } else if (HasSuffix(path, ".ply")) {
         problem = FindPlyProblem(text);
     } else if (text.compare(0, 18, "Kaydara FBX Binary") == 0 && bytes.size() >= 27) {
