@@ -181,9 +181,22 @@ send_keys() {
     xdotool key "$@" || e2e_fail "could not type $*"
 }
 
+# A box that has drawn its text and buttons runs its own message loop, which takes the keys.
+window_is_drawn() {
+    capture_window "$1" "$E2E_TMP/drawn.png" && [ "$(identify -format '%k' "$E2E_TMP/drawn.png")" -gt 1 ]
+}
+
+# wait_for_box_window <title> <what it is>: waits until a box with the title is shown and
+# drawn; sets FOUND_WINDOW.
+wait_for_box_window() {
+    wait_for_window "$1" "$2"
+    wait_until "$GAME_PID" "$E2E_TIMEOUT_TENTHS" window_is_drawn "$FOUND_WINDOW" ||
+        e2e_fail "the $2 titled \"$1\" never drew itself"
+}
+
 # Waits for the quit confirmation box; sets BOX_WINDOW.
 wait_for_box() {
-    wait_for_window "$BOX_TITLE" box
+    wait_for_box_window "$BOX_TITLE" box
     BOX_WINDOW=$FOUND_WINDOW
     e2e_step "the box \"$BOX_TITLE\" is open"
 }
@@ -198,7 +211,7 @@ answer_box() {
 answer_reports() {
     local answered
     for ((answered = 0; answered < $1; answered++)); do
-        wait_for_window "$REPORT_TITLE" "report (after $answered of $1)"
+        wait_for_box_window "$REPORT_TITLE" "report (after $answered of $1)"
         send_keys "$FOUND_WINDOW" Return
         wait_until_gone "$FOUND_WINDOW" report Return
     done

@@ -24,7 +24,9 @@ namespace {
 // records and the indices, each list led by its count. Both ends are the same program, so
 // the records go as they lie in memory.
 void AppendBytes(std::string& answer, const void* bytes, size_t size) {
-    answer.append(static_cast<const char*>(bytes), size);
+    if (size != 0) {  // an empty list may have no storage at all
+        answer.append(static_cast<const char*>(bytes), size);
+    }
 }
 
 void AppendCount(std::string& answer, size_t count) {
@@ -60,7 +62,9 @@ struct AnswerReader {
         if (size > answer.size() - at) {
             return false;
         }
-        std::memcpy(bytes, answer.data() + at, size);
+        if (size != 0) {
+            std::memcpy(bytes, answer.data() + at, size);
+        }
         at += size;
         return true;
     }
@@ -140,10 +144,9 @@ std::string ReadAll(int descriptor) {
 
 std::string DescribeEnd(int status) {
     if (WIFSIGNALED(status)) {
-        return "it was ended by signal " + std::to_string(WTERMSIG(status)) + ", " + strsignal(WTERMSIG(status));
+        return "ended by signal " + std::to_string(WTERMSIG(status)) + " (" + strsignal(WTERMSIG(status)) + ")";
     }
-    return WIFEXITED(status) ? "it ended with exit status " + std::to_string(WEXITSTATUS(status))
-                             : "it ended without an answer";
+    return WIFEXITED(status) ? "exit status " + std::to_string(WEXITSTATUS(status)) : "no answer";
 }
 
 }  // namespace
@@ -181,7 +184,7 @@ bool ImportModelApart(const std::string& path, MeshData& mesh, std::vector<std::
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !DecodeAnswer(answer, imported, mesh, warnings, error)) {
         mesh = MeshData();
         warnings.clear();
-        error = path + ": the importer library failed on the file: " + DescribeEnd(status);
+        error = path + ": its import was cut short: " + DescribeEnd(status);
         return false;
     }
     return imported;
