@@ -66,20 +66,25 @@ uint32_t IsIndexOutOfRange(const uint8_t* indices, size_t i, uint32_t vertexCoun
 }
 
 // Every mesh load pays for this scan, so it must cost far less than the upload it guards.
-// It has no early exit, and it goes in blocks of eight indices: at -O2 GCC vectorises only
-// loops whose trip count it knows, as the inner one's (-fopt-info-vec), and the scan runs
-// about twice as fast as one loop over all the indices.
+// It has no early exit, and it goes in blocks of eight indices, each index of a block kept
+// in its own lane until the end: at -O2 GCC vectorises only loops whose trip count it
+// knows, as the inner one's (-fopt-info-vec). The scan runs two to three times as fast at
+// -O2 as one loop over all the indices, and no slower at -O3.
 bool AnyIndexOutOfRange(const uint8_t* indices, uint32_t indexCount, uint32_t vertexCount) {
     constexpr size_t BlockSize = 8;
-    uint32_t anyOutOfRange = 0;
+    uint32_t outOfRangeInLane[BlockSize] = {};
     size_t i = 0;
     for (; i + BlockSize <= indexCount; i += BlockSize) {
-        for (size_t j = 0; j < BlockSize; ++j) {
-            anyOutOfRange |= IsIndexOutOfRange(indices, i + j, vertexCount);
+        for (size_t lane = 0; lane < BlockSize; ++lane) {
+            outOfRangeInLane[lane] |= IsIndexOutOfRange(indices, i + lane, vertexCount);
         }
     }
+    uint32_t anyOutOfRange = 0;
     for (; i < indexCount; ++i) {
         anyOutOfRange |= IsIndexOutOfRange(indices, i, vertexCount);
+    }
+    for (uint32_t outOfRange : outOfRangeInLane) {
+        anyOutOfRange |= outOfRange;
     }
     return anyOutOfRange != 0;
 }

@@ -93,6 +93,39 @@ void WritePolygonObj(const std::string& path, int corners) {
     WriteText(path, vertices + face + "\n");
 }
 
+// green-quad.fbx with more objects and connections.
+std::string GreenQuadFbxWith(const std::string& objects, const std::string& connections) {
+    const ByteBlock quad = ReadFileOrFail(SourcePath("Tests/Data/Models/green-quad.fbx"));
+    std::string fbx(quad.begin(), quad.end());
+    fbx.insert(fbx.find("Connections:  {\n") + 16, connections);
+    return fbx.insert(fbx.find("Objects:  {\n") + 12, objects);
+}
+
+// A binary FBX (version 7400) of nothing but these "OO" connections, child then parent.
+std::string BinaryFbxOfConnections(const std::vector<std::pair<int64_t, int64_t>>& connections) {
+    auto number = [](uint32_t value) { return std::string(reinterpret_cast<const char*>(&value), 4); };
+    const std::string closer(13, '\0');
+    const std::string header = std::string("Kaydara FBX Binary  \0\x1a\0", 23) + number(7400);
+    std::string records;
+    const uint32_t first = static_cast<uint32_t>(header.size() + 13 + 11);
+    for (const auto& connection : connections) {
+        std::string properties = std::string("S\2\0\0\0OOL", 8);
+        properties.append(reinterpret_cast<const char*>(&connection.first), 8).append("L");
+        properties.append(reinterpret_cast<const char*>(&connection.second), 8);
+        const uint32_t end = first + static_cast<uint32_t>(records.size()) + 14 + 25;
+        records += number(end) + number(3) + number(25) + "\x01" "C" + properties;
+    }
+    const uint32_t end = first + static_cast<uint32_t>(records.size() + closer.size());
+    return header + number(end) + number(0) + number(0) + "\x0b" "Connections" + records + closer + closer;
+}
+
+// Tests/Data/Models/yellow-tent.dae with one text replaced, as Meshes/m.dae.
+void WriteAlteredTent(const std::string& meshes, const std::string& text, const std::string& replacement) {
+    const ByteBlock bytes = ReadFileOrFail(SourcePath("Tests/Data/Models/yellow-tent.dae"));
+    std::string tent(bytes.begin(), bytes.end());
+    WriteText(meshes + "/m.dae", tent.replace(tent.find(text), text.size(), replacement));
+}
+
 const char* const TriangleObj = "v 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl Red\nf 1 2 3\n";
 
 // Its text, with '@' standing for the model's folder.
@@ -222,6 +255,15 @@ const HostileModel DeepModels[] = {
          WriteText(meshes + "/m.glb", std::string("glTF\x02\0\0\0\0\0\0\0\x02\x40\x02\x80JSON{}", 22));
      },
      "@/m.glb: its chunk at byte 12 claims 2147631106 bytes, but only 2 follow"},
+    // Found by the glTF fuzz target: assimp's format detection read past the end of what it
+    // took of these bytes, and looped or crashed as what lay beyond them led it.
+    {"GltfThatIsNoJson", "m.gltf",
+     [](const std::string& meshes) {
+         WriteText(meshes + "/m.gltf", std::string("gindexarraylTF\x02\0\x01", 17) + std::string(10, '\0') +
+                                           std::string(7, '\xff') + "{" + std::string(79, '\0') + "\x08" +
+                                           std::string(15, '\0') + std::string("\x80\x02\0\0@\x02\0a", 8));
+     },
+     "@/m.gltf: its JSON does not begin with '{', as a glTF document does"},
     {"ColladaNodesNestedDeeper", "m.dae",
      [](const std::string& meshes) {
          WriteText(meshes + "/m.dae", R"(<?xml version="1.0"?><COLLADA version="1.4.1"><library_visual_scenes>)"
@@ -278,6 +320,35 @@ const HostileModel DeepModels[] = {
                    R"(<instance_visual_scene url="#s1"/></scene></COLLADA>)");
      },
      "@/m.dae: its index list <p> on line 3 holds something other than whole numbers"},
+    {"FbxObjectItsOwnParent", "m.fbx",
+     [](const std::string& meshes) { WriteText(meshes + "/m.fbx", GreenQuadFbxWith("", "\tC:\"OO\" , 2000 ,2000\n")); },
+     "@/m.fbx: its object 2000 is connected below itself"},
+    {"FbxObjectsChainedDeeper", "m.fbx",
+     [](const std::string& meshes) {
+         std::string objects;
+         std::string connections;
+         for (int i = 1; i <= 100000; ++i) {
+             objects += "\tModel: " + std::to_string(10000 + i) + ", \"Model::Link\", \"Null\" {\n\t}\n";
+             connections += "\tC: \"OO\"," + std::to_string(10000 + i) + "," + std::to_string(i > 1 ? 9999 + i : 0) + "\n";
+         }
+         WriteText(meshes + "/m.fbx", GreenQuadFbxWith(objects, connections));
+     },
+     "@/m.fbx: its object 10256 is connected deeper than 256 levels below the scene"},
+    {"BinaryFbxObjectsInALoop", "m.fbx",
+     [](const std::string& meshes) {
+         WriteText(meshes + "/m.fbx", BinaryFbxOfConnections({{2000, 3000}, {3000, 2000}, {2000, 0}}));
+     },
+     "@/m.fbx: its object 3000 is connected below itself"},
+    // assimp's reader follows a null pointer for an array whose count is missing or 0.
+    {"ColladaArrayWithoutCount", "m.dae",
+     [](const std::string& meshes) { WriteAlteredTent(meshes, "count=\"12\"", "cownt=\"12\""); },
+     "@/m.dae: its <float_array> on line 29 holds 12 values, but its count attribute does not say so"},
+    {"ColladaArrayOfCountZero", "m.dae",
+     [](const std::string& meshes) { WriteAlteredTent(meshes, "count=\"12\"", "count=\"0\""); },
+     "@/m.dae: its <float_array> on line 29 holds 12 values, but its count attribute does not say so"},
+    {"ColladaPolylistWithoutCornerCounts", "m.dae",
+     [](const std::string& meshes) { WriteAlteredTent(meshes, "<vcount>3 3</vcount>", ""); },
+     "@/m.dae: its <polylist> on line 41 has no <vcount>"},
     {"AsciiFbxRecordsNestedDeeper", "m.fbx",
      [](const std::string& meshes) {
          WriteText(meshes + "/m.fbx", "; FBX 7.4.0 project file\nObjects: \"{\" {\n" + Repeat("Model: {\n", 100000));
@@ -410,49 +481,58 @@ TEST(HostileBuild, AShaderLinkedToADeviceFailsTheBuildAtOnce) {
         << result.output;
 }
 
-// A fixture with one text replaced, as Meshes/NAME of the game's copy.
-void WriteAlteredFixture(const std::string& game, const char* fixture, const char* name, const std::string& text,
-                         const std::string& replacement) {
-    const ByteBlock bytes = ReadFileOrFail(SourcePath(std::string("Tests/Data/Models/") + fixture));
-    std::string altered(bytes.begin(), bytes.end());
-    altered.replace(altered.find(text), text.size(), replacement);
-    WriteText(game + "/Assets/Meshes/" + name, altered);
-    WriteText(game + "/Assets/Meshes/" + fs::path(name).stem().string() + ".import.txt", "default-colour 1 1 1\n");
-}
-
-struct ImporterCrash {
-    const char* name;
-    const char* fixture;
-    const char* text;
-    const char* replacement;
-    const char* file;
-};
-
-// Found by the fuzz targets: files that crash assimp's readers inside, past every check.
-const ImporterCrash ImporterCrashes[] = {
-    // The converter follows the object's parents for ever, until the stack runs out.
-    {"FbxObjectItsOwnParent", "green-quad.fbx", "Connections:  {\n", "Connections:  {\n\tC: \"OO\",2000,2000\n",
-     "loop.fbx"},
-    // The reader takes the array's count from an attribute that is not there.
-    {"ColladaArrayWithoutCount", "yellow-tent.dae", "count=\"12\"", "cownt=\"12\"", "uncounted.dae"},
-};
-
-class ImporterCrashTest : public testing::TestWithParam<ImporterCrash> {};
-
-TEST_P(ImporterCrashTest, FailsThatModelAloneInTheBuildersWords) {
+// Named as any source whose file cannot be read, not passed over as if it were not there.
+TEST(HostileBuild, ASourceThatIsNoFileIsNamed) {
     const std::string game = CopyGameDirectory();
-    WriteAlteredFixture(game, GetParam().fixture, GetParam().file, GetParam().text, GetParam().replacement);
+    ASSERT_EQ(mkfifo((game + "/Assets/Meshes/fifo.ply").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", game + "/Assets/Materials/Zero.material.txt");
     const CommandResult result =
-        RunAssetBuilderUnder("timeout 60 ", "build " + Quoted(game + "/Assets") + " " + Quoted(game + "/built"));
+        RunAssetBuilderUnder("timeout 20 ", "build " + Quoted(game + "/Assets") + " " + Quoted(game + "/built"));
     EXPECT_EQ(result.exitCode, ExitProblem);
-    // Ended by a signal, or by a sanitizer's exit status in the sanitize build.
-    const std::string failure = game + "/Assets/Meshes/" + GetParam().file + ": the importer library failed on the file: it ";
-    EXPECT_NE(result.output.find(failure), std::string::npos) << result.output;
-    EXPECT_TRUE(fs::exists(game + "/built/pyramid.msh"));
+    for (const char* source : {"Meshes/fifo.ply", "Materials/Zero.material.txt"}) {
+        EXPECT_NE(result.output.find(game + "/Assets/" + source + NotRegular + "\n"), std::string::npos)
+            << result.output;
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Data, ImporterCrashTest, testing::ValuesIn(ImporterCrashes),
-                         [](const testing::TestParamInfo<ImporterCrash>& caseInfo) { return std::string(caseInfo.param.name); });
+// A large model, written fast: triangles side by side, each of three vertices of its own.
+void WriteLargePly(const std::string& path, uint32_t triangleCount) {
+    std::string ply = "ply\nformat binary_little_endian 1.0\nelement vertex " + std::to_string(3 * triangleCount) +
+                      "\nproperty float x\nproperty float y\nproperty float z\nelement face " +
+                      std::to_string(triangleCount) + "\nproperty list uchar int vertex_indices\nend_header\n";
+    for (uint32_t i = 0; i < triangleCount; ++i) {
+        const float x = static_cast<float>(i % 1000);
+        const float y = static_cast<float>(i / 1000);
+        const ByteBlock corners = FloatBytes({x, y, 0, x + 0.5f, y, 0, x, y + 0.5f, 0});
+        ply.append(corners.begin(), corners.end());
+    }
+    for (uint32_t i = 0; i < triangleCount; ++i) {
+        const uint32_t corners[3] = {3 * i, 3 * i + 1, 3 * i + 2};
+        ply += '\3';
+        ply.append(reinterpret_cast<const char*>(corners), sizeof corners);
+    }
+    WriteText(path, ply);
+}
+
+// A model's import may end in the child in any way, as it does when a crash inside assimp
+// ends it: here by a CPU time limit, which each process has to itself, reached by a model too
+// large to import in one second. The builder names that model and builds the rest.
+TEST(HostileBuild, AnImportCutShortFailsThatModelAlone) {
+    const std::string assets = MakeScratchDirectory() + "/Assets";
+    fs::create_directories(assets + "/Meshes");
+    fs::copy(SourcePath("Assets/Meshes/pyramid.obj"), assets + "/Meshes/pyramid.obj");
+    WriteLargePly(assets + "/Meshes/large.ply", 300000);
+    WriteText(assets + "/Meshes/large.import.txt", "default-colour 1 1 1\n");
+    const std::string data = assets + "/../built";
+    const CommandResult result = RunAssetBuilderUnder("ulimit -t 1; exec ", "build " + Quoted(assets) + " " + Quoted(data));
+    EXPECT_EQ(result.exitCode, ExitProblem);
+    // SIGXCPU, or SIGKILL when the soft limit is the hard one.
+    EXPECT_NE(result.output.find(assets + "/Meshes/large.ply: its import was cut short: ended by signal "),
+              std::string::npos)
+        << result.output;
+    EXPECT_TRUE(fs::exists(data + "/pyramid.msh"));
+    EXPECT_FALSE(fs::exists(data + "/large.msh"));
+}
 
 // A full disk, as a file size limit: the file that does not fit keeps its old bytes, and the
 // failure names it and the system's reason once.

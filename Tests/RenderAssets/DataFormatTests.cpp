@@ -69,11 +69,6 @@ const FormatCase FormatCases[] = {
      "it holds 8 bytes, but a mesh file with vertex count 0 and index count 1073741824 needs 4294967304"},
     {"MeshIndexOutOfRange", Mesh, MeshBytes({{0, 0, 0, 0, 0, 0, 0}, {1, 0, 0, 0, 0, 0, 0}}, {0, 1, 2}),
      "its index number 2 (counting from 0) is 2, which is not below its vertex count of 2"},
-    // The indices are scanned eight at a time, then the rest one by one.
-    {"MeshIndexOutOfRangeInABlock", Mesh, MeshBytes(TwoVertices, {0, 1, 0, 1, 0, 2, 1, 0, 1, 0, 1}),
-     "its index number 5 (counting from 0) is 2, which is not below its vertex count of 2"},
-    {"MeshIndexOutOfRangeAfterTheBlocks", Mesh, MeshBytes(TwoVertices, {0, 1, 0, 1, 0, 1, 0, 1, 0, 7}),
-     "its index number 9 (counting from 0) is 7, which is not below its vertex count of 2"},
     {"MeshIndexWithoutVertices", Mesh, MeshBytes({}, {0}),
      "its index number 0 (counting from 0) is 0, which is not below its vertex count of 0"},
     // Effects.
@@ -118,6 +113,18 @@ TEST_P(DataFormatCheck, FindsExactlyTheProblem) {
 
 INSTANTIATE_TEST_SUITE_P(Images, DataFormatCheck, testing::ValuesIn(FormatCases),
                          [](const testing::TestParamInfo<FormatCase>& testCase) { return std::string(testCase.param.name); });
+
+// The indices are scanned in blocks, each place of a block on its own, then the rest one by
+// one: two blocks and a rest, with the one bad index at each place in turn.
+TEST(DataFormats, AnIndexOutOfRangeIsFoundWhereverItIs) {
+    for (uint32_t bad = 0; bad < 19; ++bad) {
+        std::vector<uint32_t> indices(19, 1);
+        indices[bad] = 2;
+        const FileImage image = ImageOf(MeshBytes(TwoVertices, indices));
+        EXPECT_EQ(Mesh(image.bytes.get(), image.size), "its index number " + std::to_string(bad) +
+                                                           " (counting from 0) is 2, which is not below its vertex count of 2");
+    }
+}
 
 // Trailing bytes show where the used part ends.
 TEST(DataFormatView, MeshShowsItsCountsRecordsAndIndices) {

@@ -11,8 +11,12 @@ bool ImportModelApart(const std::string& path, MeshData& mesh, std::vector<std::
 
 #else
 
+#include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
 
 #include <cerrno>
 #include <cstdint>
@@ -20,11 +24,17 @@ bool ImportModelApart(const std::string& path, MeshData& mesh, std::vector<std::
 
 namespace {
 
+// Far longer than the largest model the builder takes needs, in the slowest build; an import
+// still running then is stuck (assimp's readers have looped on malformed files).
+constexpr std::chrono::seconds MaxImportTime(120);
+
 // The child's answer: whether the model was imported, the error, the warnings, the vertex
 // records and the indices, each list led by its count. Both ends are the same program, so
 // the records go as they lie in memory.
 void AppendBytes(std::string& answer, const void* bytes, size_t size) {
-    answer.append(static_cast<const char*>(bytes), size);
+    if (size != 0) {  // an empty list may have no storage at all
+        answer.append(static_cast<const char*>(bytes), size);
+    }
 }
 
 void AppendCount(std::string& answer, size_t count) {
@@ -60,7 +70,9 @@ struct AnswerReader {
         if (size > answer.size() - at) {
             return false;
         }
-        std::memcpy(bytes, answer.data() + at, size);
+        if (size != 0) {
+            std::memcpy(bytes, answer.data() + at, size);
+        }
         at += size;
         return true;
     }
@@ -123,16 +135,25 @@ void WriteAll(int descriptor, const std::string& bytes) {
     }
 }
 
-std::string ReadAll(int descriptor) {
-    std::string bytes;
+// Everything the child sends, or false when it has not finished by the deadline.
+bool ReadAll(int descriptor, std::chrono::steady_clock::time_point deadline, std::string& bytes) {
     char buffer[65536];
     for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd waiting = {descriptor, POLLIN, 0};
+        const int ready = left.count() > 0 ? poll(&waiting, 1, static_cast<int>(left.count())) : 0;
+        if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        if (ready == 0) {
+            return false;
+        }
         const ssize_t count = read(descriptor, buffer, sizeof buffer);
         if (count < 0 && errno == EINTR) {
             continue;
         }
         if (count <= 0) {
-            return bytes;
+            return true;
         }
         bytes.append(buffer, static_cast<size_t>(count));
     }
@@ -140,10 +161,9 @@ std::string ReadAll(int descriptor) {
 
 std::string DescribeEnd(int status) {
     if (WIFSIGNALED(status)) {
-        return "it was ended by signal " + std::to_string(WTERMSIG(status)) + ", " + strsignal(WTERMSIG(status));
+        return "ended by signal " + std::to_string(WTERMSIG(status)) + " (" + strsignal(WTERMSIG(status)) + ")";
     }
-    return WIFEXITED(status) ? "it ended with exit status " + std::to_string(WEXITSTATUS(status))
-                             : "it ended without an answer";
+    return WIFEXITED(status) ? "exit status " + std::to_string(WEXITSTATUS(status)) : "no answer";
 }
 
 }  // namespace
@@ -172,16 +192,23 @@ bool ImportModelApart(const std::string& path, MeshData& mesh, std::vector<std::
         _exit(0);  // nothing of the parent's is flushed or destroyed twice
     }
     close(ends[1]);
-    const std::string answer = ReadAll(ends[0]);
+    std::string answer;
+    const bool finished = ReadAll(ends[0], std::chrono::steady_clock::now() + MaxImportTime, answer);
+    if (!finished) {
+        kill(child, SIGKILL);
+    }
     close(ends[0]);
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
     bool imported = false;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !DecodeAnswer(answer, imported, mesh, warnings, error)) {
+    if (!finished || !WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
+        !DecodeAnswer(answer, imported, mesh, warnings, error)) {
         mesh = MeshData();
         warnings.clear();
-        error = path + ": the importer library failed on the file: " + DescribeEnd(status);
+        error = path + ": its import was cut short: " +
+                (finished ? DescribeEnd(status)
+                          : "it took longer than " + std::to_string(MaxImportTime.count()) + " seconds");
         return false;
     }
     return imported;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <vector>
 
@@ -184,6 +185,12 @@ std::string FindNodeTreeProblem(const std::vector<std::vector<uint32_t>>& childr
 
 std::string FindJsonProblem(const char* text, size_t size) {
     JsonScan scan = {text, text + size, {}, {}};
+    // Nothing but an object is a glTF document; assimp's format detection, given other
+    // bytes, has read past the end of what it took of them.
+    SkipBlanks(scan);
+    if (scan.at == scan.end || *scan.at != '{') {
+        return "its JSON does not begin with '{', as a glTF document does";
+    }
     if (!ScanValue(scan, JsonRole::Document, 1)) {
         return scan.problem;
     }
@@ -270,6 +277,10 @@ std::string FindXmlProblem(const std::string& text) {
     return std::string();
 }
 
+int64_t LineOf(const std::string& text, size_t at) {
+    return 1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n');
+}
+
 // COLLADA's index lists: assimp's reader goes on taking indices for ever, and so without
 // bound of memory, past anything in them that is not a whole number.
 std::string FindColladaIndexProblem(const std::string& text) {
@@ -284,10 +295,151 @@ std::string FindColladaIndexProblem(const std::string& text) {
             const size_t end = text.find("</" + name, start);
             if (start != std::string::npos && text[start - 1] != '/' && end != std::string::npos &&
                 text.find_first_not_of("0123456789 \t\r\n", start + 1) < end) {
-                const auto line = 1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n');
-                return "its index list <" + name + "> on line " + std::to_string(line) +
+                return "its index list <" + name + "> on line " + std::to_string(LineOf(text, at)) +
                        " holds something other than whole numbers";
             }
+        }
+    }
+    return std::string();
+}
+
+// FBX places its objects by "OO" connections, child then parent, 0 being the scene's root;
+// assimp's converter follows them down by recursion, so they must not loop and must not
+// chain deeper than MaxModelNesting. An object may have several parents (a material that
+// two models share).
+using FbxConnection = std::pair<int64_t, int64_t>;
+
+std::string FindFbxConnectionProblem(const std::vector<FbxConnection>& connections) {
+    std::map<int64_t, uint32_t> indexOf;
+    auto index = [&](int64_t id) { return indexOf.emplace(id, static_cast<uint32_t>(indexOf.size())).first->second; };
+    std::vector<std::pair<uint32_t, uint32_t>> edges;  // parent, child
+    for (const FbxConnection& connection : connections) {
+        const uint32_t parent = index(connection.second);  // numbered in the order they appear
+        edges.emplace_back(parent, index(connection.first));
+    }
+    std::vector<int64_t> idOf(indexOf.size());
+    for (const auto& entry : indexOf) {
+        idOf[entry.second] = entry.first;
+    }
+    // Longest chains by Kahn's order: an object is taken once all its parents are.
+    std::vector<std::vector<uint32_t>> children(indexOf.size());
+    std::vector<uint32_t> parentsLeft(indexOf.size(), 0);
+    for (const auto& edge : edges) {
+        children[edge.first].push_back(edge.second);
+        ++parentsLeft[edge.second];
+    }
+    std::vector<uint32_t> depthOf(indexOf.size(), 1);
+    std::vector<uint32_t> ready;
+    for (uint32_t object = 0; object < indexOf.size(); ++object) {
+        if (parentsLeft[object] == 0) {
+            ready.push_back(object);
+        }
+    }
+    size_t taken = 0;
+    while (!ready.empty()) {
+        const uint32_t object = ready.back();
+        ready.pop_back();
+        ++taken;
+        if (depthOf[object] > static_cast<uint32_t>(MaxModelNesting)) {
+            return "its object " + std::to_string(idOf[object]) + " is connected " + DeeperThanTheLimit +
+                   " below the scene";
+        }
+        for (uint32_t child : children[object]) {
+            depthOf[child] = std::max(depthOf[child], depthOf[object] + 1);
+            if (--parentsLeft[child] == 0) {
+                ready.push_back(child);
+            }
+        }
+    }
+    for (uint32_t object = 0; taken < indexOf.size() && object < indexOf.size(); ++object) {
+        if (parentsLeft[object] != 0) {
+            return "its object " + std::to_string(idOf[object]) + " is connected below itself";
+        }
+    }
+    return std::string();
+}
+
+// The integer at `at` and the place after it, or false.
+bool TakeInteger(const std::string& text, size_t& at, int64_t& value) {
+    while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) {
+        ++at;
+    }
+    const std::from_chars_result result = std::from_chars(text.data() + at, text.data() + text.size(), value);
+    at = static_cast<size_t>(result.ptr - text.data());
+    return result.ec == std::errc();
+}
+
+// Whether the text before `at` ends in the key "C:", blanks allowed around the colon.
+bool FollowsConnectionKey(const std::string& text, size_t at) {
+    size_t before = text.find_last_not_of(" \t", at == 0 ? 0 : at - 1);
+    if (before == std::string::npos || before == 0 || text[before] != ':') {
+        return false;
+    }
+    before = text.find_last_not_of(" \t", before - 1);
+    return before != std::string::npos && text[before] == 'C' &&
+           (before == 0 || std::strchr(" \t\r\n{", text[before - 1]) != nullptr);
+}
+
+// ASCII FBX's connections: lines C: "OO",child,parent, with blanks anywhere between.
+std::vector<FbxConnection> FindAsciiFbxConnections(const std::string& text) {
+    std::vector<FbxConnection> connections;
+    for (size_t at = text.find("\"OO\""); at != std::string::npos; at = text.find("\"OO\"", at + 1)) {
+        size_t next = text.find_first_not_of(" \t", at + 4);
+        FbxConnection connection;
+        if (FollowsConnectionKey(text, at) && next != std::string::npos && text[next] == ',' &&
+            TakeInteger(text, ++next, connection.first) && (next = text.find_first_not_of(" \t", next)) != std::string::npos &&
+            text[next] == ',' && TakeInteger(text, ++next, connection.second)) {
+            connections.push_back(connection);
+        }
+    }
+    return connections;
+}
+
+// The value of the attribute `name` in the tag from `at` to `end`, or false.
+bool FindAttribute(const std::string& text, size_t at, size_t end, const std::string& name, std::string& value) {
+    for (size_t found = text.find(name + "=", at); found < end; found = text.find(name + "=", found + 1)) {
+        const size_t open = found + name.size() + 1;
+        const size_t close = open < end ? text.find(text[open], open + 1) : std::string::npos;
+        if (std::strchr(" \t\r\n", text[found - 1]) && (text[open] == '"' || text[open] == '\'') && close < end) {
+            value = text.substr(open + 1, close - open - 1);
+            return true;
+        }
+    }
+    return false;
+}
+
+// COLLADA's arrays: assimp's reader trusts their count attribute, and follows a null pointer
+// when it is missing or 0; it must say how many values the array holds.
+std::string FindColladaArrayProblem(const std::string& text) {
+    for (const std::string name : {"float_array", "int_array", "bool_array", "Name_array", "IDREF_array"}) {
+        for (size_t at = text.find("<" + name); at != std::string::npos; at = text.find("<" + name, at + 1)) {
+            const size_t end = FindEndOfTag(text, at);
+            const size_t close = end == std::string::npos ? end : text.find("</" + name, end);
+            if (close == std::string::npos || text[end - 1] == '/') {
+                continue;  // cut short, or empty: assimp says so
+            }
+            std::istringstream values(text.substr(end + 1, close - end - 1));
+            uint64_t held = 0;
+            for (std::string value; values >> value;) {
+                ++held;
+            }
+            std::string count;
+            if (!FindAttribute(text, at, end, "count", count) || count != std::to_string(held)) {
+                return "its <" + name + "> on line " + std::to_string(LineOf(text, at)) + " holds " +
+                       std::to_string(held) + " values, but its count attribute does not say so";
+            }
+        }
+    }
+    return std::string();
+}
+
+// A COLLADA polylist gives each polygon's corner count in its <vcount>; assimp's reader
+// follows a null pointer for one without.
+std::string FindColladaPolylistProblem(const std::string& text) {
+    for (size_t at = text.find("<polylist"); at != std::string::npos; at = text.find("<polylist", at + 1)) {
+        const size_t close = text.find("</polylist", at);
+        if (text.find("<vcount", at) >= close) {
+            return "its <polylist> on line " + std::to_string(LineOf(text, at)) + " has no <vcount>";
         }
     }
     return std::string();
@@ -311,7 +463,7 @@ std::string FindAsciiFbxProblem(const std::string& text) {
             --depth;
         }
     }
-    return std::string();
+    return FindFbxConnectionProblem(FindAsciiFbxConnections(text));
 }
 
 // Binary FBX: after a 27-byte header, each record starts with the offset of its end, its
@@ -330,6 +482,7 @@ std::string FindBinaryFbxProblem(const ByteBlock& bytes) {
         return value;
     };
     std::vector<uint64_t> openEnds;  // where the records that hold the current one end
+    std::vector<FbxConnection> connections;
     uint64_t offset = HeaderSize;
     while (offset + recordHeaderSize <= bytes.size()) {
         while (!openEnds.empty() && offset >= openEnds.back()) {
@@ -349,10 +502,22 @@ std::string FindBinaryFbxProblem(const ByteBlock& bytes) {
         if (openEnds.size() > static_cast<size_t>(MaxModelNesting)) {
             return "its records nest " + DeeperThanTheLimit;
         }
-        const uint64_t nested = offset + recordHeaderSize + nameLength + propertiesLength;
+        const uint64_t properties = offset + recordHeaderSize + nameLength;
+        const uint64_t nested = properties + propertiesLength;
+        // A connection: 'S' and the 4-byte length of "OO", then 'L' and each 8-byte id.
+        constexpr uint64_t ConnectionSize = 1 + 4 + 2 + 2 * (1 + 8);
+        const uint8_t* property = bytes.data() + properties;
+        if (nameLength == 1 && property[-1] == 'C' && nested <= end && propertiesLength >= ConnectionSize &&
+            std::memcmp(property, "S\2\0\0\0OO", 7) == 0 && property[7] == 'L' && property[16] == 'L') {
+            int64_t child = 0;
+            int64_t parent = 0;
+            std::memcpy(&child, property + 8, sizeof child);  // little-endian, as the host
+            std::memcpy(&parent, property + 17, sizeof parent);
+            connections.emplace_back(child, parent);
+        }
         offset = nested < end ? nested : end;
     }
-    return std::string();
+    return FindFbxConnectionProblem(connections);
 }
 
 struct PlyType {
@@ -482,6 +647,8 @@ bool CheckModelLimits(const std::string& path, std::string& error) {
     } else if (HasSuffix(path, ".dae")) {
         problem = FindXmlProblem(text);
         problem = problem.empty() ? FindColladaIndexProblem(text) : problem;
+        problem = problem.empty() ? FindColladaArrayProblem(text) : problem;
+        problem = problem.empty() ? FindColladaPolylistProblem(text) : problem;
     } else if (HasSuffix(path, ".ply")) {
         problem = FindPlyProblem(text);
     } else if (text.compare(0, 18, "Kaydara FBX Binary") == 0 && bytes.size() >= 27) {

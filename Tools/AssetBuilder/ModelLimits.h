@@ -1,12 +1,15 @@
 // What a model file is checked for before assimp sees it. assimp's readers follow a file's
-// nesting (JSON values, XML elements, FBX records, glTF's node tree) by recursion, so a file
-// of a few hundred kilobytes nested deep enough overflows the stack inside them; and they
-// trust a binary glTF's chunk lengths when they allocate. So a model is refused when:
+// nesting (JSON values, XML elements, FBX records, glTF's node tree, FBX's connections) by
+// recursion, so a file of a few hundred kilobytes nested deep enough overflows the stack
+// inside them; and they trust a binary glTF's chunk lengths when they allocate. So a model is
+// refused when:
 // - its text or records nest deeper than MaxModelNesting levels, or its glTF node tree is
-//   deeper than that, or a glTF node has two parents or is its own ancestor;
+//   deeper than that, or a glTF node has two parents or is its own ancestor, or FBX objects
+//   connect below themselves or deeper than that;
 // - a .glb's header or chunk lengths claim more bytes than the file holds;
 // - a COLLADA index list holds anything but whole numbers (assimp's reader would take
-//   memory without end);
+//   memory without end), an array's count attribute is missing or wrong, or a polylist has
+//   no vcount (it would follow a null pointer);
 // - a PLY header has no end (assimp's reader would never return) or its elements claim
 //   more items than the bytes after it can hold.
 // The bound is far beyond what exporters write (a glTF nests its JSON some 8 levels deep, a
