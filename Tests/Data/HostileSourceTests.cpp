@@ -304,6 +304,15 @@ const HostileModel DeepModels[] = {
          WriteText(meshes + "/m.ply", "ply\nformat ascii 1.0\nelement face 799522\nend_header\n\n\n\n");
      },
      "@/m.ply: its element 'face' claims 799522 items, more than the 3 bytes after its header hold"},
+    // Found by the PLY fuzz target: assimp's reader corrupted its heap on such lines.
+    {"PlyTextItemOfAnotherShape", "m.ply",
+     [](const std::string& meshes) {
+         WriteText(meshes + "/m.ply", "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty float y\n"
+                                      "property float z\nelement face 1\nproperty list uchar int vertex_indices\n"
+                                      "end_header\n0 0 0\n1 0 0 0 255\n0 1 0\n3 0 1 2\n");
+     },
+     "@/m.ply: its line 11 is not item 2 of its element 'vertex' (a number for each property; for a list, its "
+     "count and as many numbers)"},
     {"PlyCountBeyondTheFile", "m.ply",
      [](const std::string& meshes) {
          WriteText(meshes + "/m.ply", "ply\nformat binary_little_endian 1.0\nelement vertex 4000000000\n"

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <cstdint>
 #include <filesystem>
@@ -476,6 +477,9 @@ ColladaPrimitive ReadColladaPrimitive(const std::string& text, size_t start, siz
         }
         const std::string name = ElementName(text, at);
         const size_t end = FindEndOfTag(text, at);
+        if (end == std::string::npos) {
+            break;
+        }
         std::string offset;
         if (name == "input" && FindAttribute(text, at, end, "offset", offset)) {
             uint64_t value = 0;
@@ -508,8 +512,8 @@ std::string FindColladaPrimitiveProblem(const std::string& text) {
             const size_t close = text.find(std::string("</") + kind.name, at);
             std::string countText;
             uint64_t count = 0;
-            if (ElementName(text, at) != kind.name || text[end - 1] == '/' || close == std::string::npos ||
-                !FindAttribute(text, at, end, "count", countText)) {
+            if (end == std::string::npos || ElementName(text, at) != kind.name || text[end - 1] == '/' ||
+                close == std::string::npos || !FindAttribute(text, at, end, "count", countText)) {
                 continue;  // another element, an empty one, or one that assimp refuses itself
             }
             std::from_chars(countText.data(), countText.data() + countText.size(), count);
@@ -667,6 +671,67 @@ bool ReadPlyHeaderLine(const std::string& line, bool inElement, PlyHeaderLine& t
     return inElement && taken.type && (!list || FindPlyType(words[3]));
 }
 
+struct PlyElement {
+    std::string name;
+    uint64_t count;
+    std::vector<bool> lists;  // for each property, whether it is a list
+};
+
+bool TakeNumberWord(std::istringstream& words, double& value) {
+    std::string word;
+    if (!(words >> word)) {
+        return false;
+    }
+    const std::from_chars_result result = std::from_chars(word.data(), word.data() + word.size(), value);
+    return result.ec == std::errc() && result.ptr == word.data() + word.size();
+}
+
+// One item of a text PLY's element: a number for each property, and for a list a whole
+// count and as many numbers, and nothing more on the line.
+bool IsPlyItem(const std::string& line, const PlyElement& element) {
+    std::istringstream words(line);
+    double value = 0;
+    for (bool list : element.lists) {
+        if (!TakeNumberWord(words, value)) {
+            return false;
+        }
+        if (list) {
+            if (!(value >= 0 && value == std::floor(value))) {
+                return false;
+            }
+            for (double i = 0; i < value; ++i) {
+                double ignored = 0;
+                if (!TakeNumberWord(words, ignored)) {
+                    return false;
+                }
+            }
+        }
+    }
+    std::string extra;
+    return !(words >> extra);
+}
+
+// A text PLY's body, line by line as assimp reads it, each item on a line of its own: its
+// reader corrupted its heap on lines of other shapes.
+std::string FindAsciiPlyBodyProblem(const std::string& text, size_t start, const std::vector<PlyElement>& elements) {
+    std::istringstream body(start < text.size() ? text.substr(start) : std::string());
+    std::string line;
+    int64_t number = LineOf(text, std::min(start, text.size()));
+    for (const PlyElement& element : elements) {
+        for (uint64_t item = 1; item <= element.count; ++item, ++number) {
+            if (!std::getline(body, line)) {
+                return "it ends before item " + std::to_string(item) + " of its element '" + element.name + "'";
+            }
+            if (!IsPlyItem(line, element)) {
+                return "its line " + std::to_string(number) + " is not item " + std::to_string(item) +
+                       " of its element '" + element.name + "' (a number for each property; for a list, its count "
+                       "and as many numbers)";
+            }
+        }
+    }
+    return std::string();
+}
+
 // PLY, before assimp reads it: its reader never returns from a header without "end_header",
 // it corrupts its heap on header lines that PLY does not have, and it sizes its arrays by the
 // elements' claimed counts. So the header must be PLY's, to the letter, and the counts must
@@ -686,6 +751,7 @@ std::string FindPlyProblem(const std::string& text) {
     uint64_t count = 0;
     uint64_t bytesClaimed = 0;
     PlyHeaderLine taken;
+    std::vector<PlyElement> elements;
     for (int number = 2; std::getline(header, line); ++number) {
         if (!ReadPlyHeaderLine(line, !element.empty(), taken)) {
             return "its header line " + std::to_string(number) +
@@ -697,6 +763,7 @@ std::string FindPlyProblem(const std::string& text) {
         } else if (keyword == "element") {
             element = taken.words[1];
             count = taken.count;
+            elements.push_back({element, count, {}});
             // Even an item without properties takes a line of a text file.
             if (count > bodySize) {
                 return "its element '" + element + "' claims " + std::to_string(count) + " items, more than the " +
@@ -709,9 +776,11 @@ std::string FindPlyProblem(const std::string& text) {
                        std::to_string(bodySize) + " bytes after its header hold";
             }
             bytesClaimed += count * smallest;
+            elements.back().lists.push_back(taken.words[1] == "list");
         }
     }
-    return std::string();
+    return binary || bodyStart == std::string::npos ? std::string()
+                                                     : FindAsciiPlyBodyProblem(text, bodyStart + 1, elements);
 }
 
 bool HasSuffix(const std::string& path, const char* suffix) {
