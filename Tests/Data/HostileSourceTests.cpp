@@ -255,6 +255,15 @@ const HostileModel DeepModels[] = {
          WriteText(meshes + "/m.glb", std::string("glTF\x02\0\0\0\0\0\0\0\x02\x40\x02\x80JSON{}", 22));
      },
      "@/m.glb: its chunk at byte 12 claims 2147631106 bytes, but only 2 follow"},
+    // Found by the glTF fuzz target: assimp's format detection read past the end of what it
+    // took of these bytes, and looped or crashed as what lay beyond them led it.
+    {"GltfThatIsNoJson", "m.gltf",
+     [](const std::string& meshes) {
+         WriteText(meshes + "/m.gltf", std::string("gindexarraylTF\x02\0\x01", 17) + std::string(10, '\0') +
+                                           std::string(7, '\xff') + "{" + std::string(79, '\0') + "\x08" +
+                                           std::string(15, '\0') + std::string("\x80\x02\0\0@\x02\0a", 8));
+     },
+     "@/m.gltf: its JSON does not begin with '{', as a glTF document does"},
     {"ColladaNodesNestedDeeper", "m.dae",
      [](const std::string& meshes) {
          WriteText(meshes + "/m.dae", R"(<?xml version="1.0"?><COLLADA version="1.4.1"><library_visual_scenes>)"
@@ -290,6 +299,11 @@ const HostileModel DeepModels[] = {
                                       "property fty float y\nend_header\n0 0\n1 0\n0 1\n");
      },
      "@/m.ply: its header line 5 is none that PLY has (format, element, property, comment or obj_info)"},
+    {"PlyElementWithoutPropertiesBeyondTheFile", "m.ply",
+     [](const std::string& meshes) {
+         WriteText(meshes + "/m.ply", "ply\nformat ascii 1.0\nelement face 799522\nend_header\n\n\n\n");
+     },
+     "@/m.ply: its element 'face' claims 799522 items, more than the 3 bytes after its header hold"},
     {"PlyCountBeyondTheFile", "m.ply",
      [](const std::string& meshes) {
          WriteText(meshes + "/m.ply", "ply\nformat binary_little_endian 1.0\nelement vertex 4000000000\n"
@@ -337,6 +351,15 @@ const HostileModel DeepModels[] = {
     {"ColladaArrayOfCountZero", "m.dae",
      [](const std::string& meshes) { WriteAlteredTent(meshes, "count=\"12\"", "count=\"0\""); },
      "@/m.dae: its <float_array> on line 29 holds 12 values, but its count attribute does not say so"},
+    {"ColladaPolylistWithoutCornerCounts", "m.dae",
+     [](const std::string& meshes) { WriteAlteredTent(meshes, "<vcount>3 3</vcount>", ""); },
+     "@/m.dae: its <polylist> on line 41 does not hold the 2 primitives its count attribute gives"},
+    {"ColladaPolylistOfMorePrimitivesThanItsCount", "m.dae",
+     [](const std::string& meshes) { WriteAlteredTent(meshes, "<p>0 1 2  1 3 2</p>", "<p>0 1 2  1 3 2</p><p>0 1 2</p>"); },
+     "@/m.dae: its <polylist> on line 41 does not hold the 2 primitives its count attribute gives"},
+    {"ColladaPolylistLeftOpen", "m.dae",
+     [](const std::string& meshes) { WriteAlteredTent(meshes, "</polylist>", "CCCC"); },
+     "@/m.dae: its XML closes <mesh> on line 46, but <polylist> is open"},
     {"AsciiFbxRecordsNestedDeeper", "m.fbx",
      [](const std::string& meshes) {
          WriteText(meshes + "/m.fbx", "; FBX 7.4.0 project file\nObjects: \"{\" {\n" + Repeat("Model: {\n", 100000));

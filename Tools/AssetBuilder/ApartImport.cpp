@@ -11,14 +11,22 @@ bool ImportModelApart(const std::string& path, MeshData& mesh, std::vector<std::
 
 #else
 
+#include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
 
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 
 namespace {
+
+// Far longer than the largest model the builder takes needs, in the slowest build; an import
+// still running then is stuck (assimp's readers have looped on malformed files).
+constexpr std::chrono::seconds MaxImportTime(120);
 
 // The child's answer: whether the model was imported, the error, the warnings, the vertex
 // records and the indices, each list led by its count. Both ends are the same program, so
@@ -127,16 +135,25 @@ void WriteAll(int descriptor, const std::string& bytes) {
     }
 }
 
-std::string ReadAll(int descriptor) {
-    std::string bytes;
+// Everything the child sends, or false when it has not finished by the deadline.
+bool ReadAll(int descriptor, std::chrono::steady_clock::time_point deadline, std::string& bytes) {
     char buffer[65536];
     for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd waiting = {descriptor, POLLIN, 0};
+        const int ready = left.count() > 0 ? poll(&waiting, 1, static_cast<int>(left.count())) : 0;
+        if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        if (ready == 0) {
+            return false;
+        }
         const ssize_t count = read(descriptor, buffer, sizeof buffer);
         if (count < 0 && errno == EINTR) {
             continue;
         }
         if (count <= 0) {
-            return bytes;
+            return true;
         }
         bytes.append(buffer, static_cast<size_t>(count));
     }
@@ -175,16 +192,23 @@ bool ImportModelApart(const std::string& path, MeshData& mesh, std::vector<std::
         _exit(0);  // nothing of the parent's is flushed or destroyed twice
     }
     close(ends[1]);
-    const std::string answer = ReadAll(ends[0]);
+    std::string answer;
+    const bool finished = ReadAll(ends[0], std::chrono::steady_clock::now() + MaxImportTime, answer);
+    if (!finished) {
+        kill(child, SIGKILL);
+    }
     close(ends[0]);
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
     bool imported = false;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !DecodeAnswer(answer, imported, mesh, warnings, error)) {
+    if (!finished || !WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
+        !DecodeAnswer(answer, imported, mesh, warnings, error)) {
         mesh = MeshData();
         warnings.clear();
-        error = path + ": its import was cut short: " + DescribeEnd(status);
+        error = path + ": its import was cut short: " +
+                (finished ? DescribeEnd(status)
+                          : "it took longer than " + std::to_string(MaxImportTime.count()) + " seconds");
         return false;
     }
     return imported;

@@ -3,8 +3,8 @@
 // a null pointer in the COLLADA reader, endless recursion in the FBX converter, reads past a
 // buffer that only a sanitizer sees), and a crash must not end the build: it becomes the
 // failure of that one model, in the builder's words, as does any other end of the child (a
-// resource limit, a signal). The child sends the mesh, the warnings and the error back
-// through a pipe.
+// resource limit, a signal) and an import that has not finished after two minutes. The child
+// sends the mesh, the warnings and the error back through a pipe.
 #pragma once
 
 #include "MeshData.h"

@@ -35,7 +35,7 @@ public:
         return std::fseek(m_file, static_cast<long>(offset), whence) == 0 ? aiReturn_SUCCESS : aiReturn_FAILURE;
     }
     size_t Tell() const override { return static_cast<size_t>(std::ftell(m_file)); }
-    // The size when it was checked: a file that grows meanwhile is read no further than that.
+    // The size that was held to the limit when the file was opened.
     size_t FileSize() const override { return m_size; }
     void Flush() override {}
 

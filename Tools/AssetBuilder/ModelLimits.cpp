@@ -185,6 +185,12 @@ std::string FindNodeTreeProblem(const std::vector<std::vector<uint32_t>>& childr
 
 std::string FindJsonProblem(const char* text, size_t size) {
     JsonScan scan = {text, text + size, {}, {}};
+    // Nothing but an object is a glTF document; assimp's format detection, given other
+    // bytes, has read past the end of what it took of them.
+    SkipBlanks(scan);
+    if (scan.at == scan.end || *scan.at != '{') {
+        return "its JSON does not begin with '{', as a glTF document does";
+    }
     if (!ScanValue(scan, JsonRole::Document, 1)) {
         return scan.problem;
     }
@@ -242,37 +248,51 @@ size_t FindEndOfTag(const std::string& text, size_t at) {
     return std::string::npos;
 }
 
-// XML elements: an opening tag deepens, a closing one ends it, "<x/>" does neither;
-// declarations, comments and character data do not count.
+int64_t LineOf(const std::string& text, size_t at) {
+    return 1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n');
+}
+
+// The name of the element whose tag starts at `at` ("<name" or "</name").
+std::string ElementName(const std::string& text, size_t at) {
+    const size_t start = at + (text.compare(at, 2, "</") == 0 ? 2 : 1);
+    return text.substr(start, text.find_first_of(" \t\r\n/>", start) - start);
+}
+
+// XML, as a reader that takes what it can of a broken file would not: every element closed
+// by its own name, in order, and the whole file so. An opening tag deepens, "<x/>" does not;
+// declarations, comments and character data do not count. assimp's COLLADA reader went on
+// with a polylist left open and aborted.
 std::string FindXmlProblem(const std::string& text) {
-    int depth = 0;
+    std::vector<std::string> open;  // the elements not yet closed, outermost first
     size_t at = 0;
     while ((at = text.find('<', at)) != std::string::npos) {
         size_t end = std::string::npos;
-        bool opens = false;
         if (text.compare(at, 4, "<!--") == 0) {
             end = text.find("-->", at);
         } else if (text.compare(at, 9, "<![CDATA[") == 0) {
             end = text.find("]]>", at);
         } else {
             end = FindEndOfTag(text, at);
-            const char kind = at + 1 < text.size() ? text[at + 1] : '\0';
-            opens = end != std::string::npos && kind != '/' && kind != '!' && kind != '?' && text[end - 1] != '/';
-            depth -= kind == '/' ? 1 : 0;
         }
         if (end == std::string::npos) {
-            return std::string();  // cut short: assimp refuses it in its own words
+            return "its XML ends inside a tag, a comment or character data";
         }
-        if (opens && ++depth > MaxModelNesting) {
-            return "its XML elements nest " + DeeperThanTheLimit;
+        const char kind = at + 1 < text.size() ? text[at + 1] : '\0';
+        if (kind == '/') {
+            if (open.empty() || open.back() != ElementName(text, at)) {
+                return "its XML closes <" + ElementName(text, at) + "> on line " + std::to_string(LineOf(text, at)) +
+                       (open.empty() ? std::string(", which is not open") : ", but <" + open.back() + "> is open");
+            }
+            open.pop_back();
+        } else if (kind != '!' && kind != '?' && text[end - 1] != '/') {
+            open.push_back(ElementName(text, at));
+            if (open.size() > static_cast<size_t>(MaxModelNesting)) {
+                return "its XML elements nest " + DeeperThanTheLimit;
+            }
         }
         at = end + 1;
     }
-    return std::string();
-}
-
-int64_t LineOf(const std::string& text, size_t at) {
-    return 1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n');
+    return open.empty() ? std::string() : "its XML ends with <" + open.back() + "> open";
 }
 
 // COLLADA's index lists: assimp's reader goes on taking indices for ever, and so without
@@ -421,6 +441,89 @@ std::string FindColladaArrayProblem(const std::string& text) {
             if (!FindAttribute(text, at, end, "count", count) || count != std::to_string(held)) {
                 return "its <" + name + "> on line " + std::to_string(LineOf(text, at)) + " holds " +
                        std::to_string(held) + " values, but its count attribute does not say so";
+            }
+        }
+    }
+    return std::string();
+}
+
+// The whitespace-separated values of the text from `start` to `end`.
+uint64_t CountValues(const std::string& text, size_t start, size_t end) {
+    std::istringstream values(text.substr(start, end - start));
+    uint64_t count = 0;
+    for (std::string value; values >> value;) {
+        ++count;
+    }
+    return count;
+}
+
+// What one primitive element of COLLADA holds: its <p> lists (and <ph> of polygons), all their
+// indices, its <vcount> values, and the indices one corner takes (the inputs' largest offset
+// and one).
+struct ColladaPrimitive {
+    uint64_t lists = 0;
+    uint64_t indices = 0;
+    uint64_t cornerCounts = 0;
+    uint64_t indicesPerCorner = 1;
+    bool hasCornerCounts = false;
+};
+
+ColladaPrimitive ReadColladaPrimitive(const std::string& text, size_t start, size_t close) {
+    ColladaPrimitive primitive;
+    for (size_t at = text.find('<', start); at < close; at = text.find('<', at + 1)) {
+        if (text.compare(at, 2, "</") == 0) {
+            continue;
+        }
+        const std::string name = ElementName(text, at);
+        const size_t end = FindEndOfTag(text, at);
+        std::string offset;
+        if (name == "input" && FindAttribute(text, at, end, "offset", offset)) {
+            uint64_t value = 0;
+            std::from_chars(offset.data(), offset.data() + offset.size(), value);
+            primitive.indicesPerCorner = std::max(primitive.indicesPerCorner, value + 1);
+        } else if (name == "p" || name == "ph" || name == "vcount") {
+            const uint64_t values = CountValues(text, end + 1, text.find('<', end));
+            (name == "vcount" ? primitive.cornerCounts : primitive.indices) += values;
+            primitive.lists += name == "vcount" ? 0 : 1;
+            primitive.hasCornerCounts = primitive.hasCornerCounts || name == "vcount";
+        }
+    }
+    return primitive;
+}
+
+// COLLADA's primitives: assimp's reader asserts (and so aborts) that it read as many as the
+// count attribute says, and follows a null pointer for a polylist without its <vcount>. A
+// polylist or a triangle or line list holds one <p>; the others hold one <p> per primitive.
+std::string FindColladaPrimitiveProblem(const std::string& text) {
+    struct PrimitiveKind {
+        const char* name;
+        uint64_t cornersEach;  // for a list of equal primitives in one <p>; 0 for one <p> each
+    };
+    static const PrimitiveKind kinds[] = {{"polylist", 0}, {"triangles", 3},  {"lines", 2},   {"polygons", 0},
+                                          {"trifans", 0},  {"tristrips", 0}, {"linestrips", 0}};
+    for (const PrimitiveKind& kind : kinds) {
+        const std::string opener = std::string("<") + kind.name;
+        for (size_t at = text.find(opener); at != std::string::npos; at = text.find(opener, at + 1)) {
+            const size_t end = FindEndOfTag(text, at);
+            const size_t close = text.find(std::string("</") + kind.name, at);
+            std::string countText;
+            uint64_t count = 0;
+            if (ElementName(text, at) != kind.name || text[end - 1] == '/' || close == std::string::npos ||
+                !FindAttribute(text, at, end, "count", countText)) {
+                continue;  // another element, an empty one, or one that assimp refuses itself
+            }
+            std::from_chars(countText.data(), countText.data() + countText.size(), count);
+            const ColladaPrimitive primitive = ReadColladaPrimitive(text, end + 1, close);
+            const bool isPolylist = std::string(kind.name) == "polylist";
+            const bool fits = isPolylist ? primitive.hasCornerCounts && primitive.lists == 1 && primitive.cornerCounts == count
+                              : kind.cornersEach != 0
+                                  ? (primitive.lists == 1 &&
+                                     primitive.indices == count * kind.cornersEach * primitive.indicesPerCorner) ||
+                                        (count == 0 && primitive.lists == 0)
+                                  : primitive.lists == count;
+            if (!fits) {
+                return "its <" + std::string(kind.name) + "> on line " + std::to_string(LineOf(text, at)) +
+                       " does not hold the " + countText + " primitives its count attribute gives";
             }
         }
     }
@@ -594,6 +697,11 @@ std::string FindPlyProblem(const std::string& text) {
         } else if (keyword == "element") {
             element = taken.words[1];
             count = taken.count;
+            // Even an item without properties takes a line of a text file.
+            if (count > bodySize) {
+                return "its element '" + element + "' claims " + std::to_string(count) + " items, more than the " +
+                       std::to_string(bodySize) + " bytes after its header hold";
+            }
         } else if (keyword == "property") {
             const uint64_t smallest = binary ? taken.type->binarySize : 1;
             if (count > (bodySize - bytesClaimed) / smallest) {
@@ -630,6 +738,7 @@ bool CheckModelLimits(const std::string& path, std::string& error) {
         problem = FindXmlProblem(text);
         problem = problem.empty() ? FindColladaIndexProblem(text) : problem;
         problem = problem.empty() ? FindColladaArrayProblem(text) : problem;
+        problem = problem.empty() ? FindColladaPrimitiveProblem(text) : problem;
     } else if (HasSuffix(path, ".ply")) {
         problem = FindPlyProblem(text);
     } else if (text.compare(0, 18, "Kaydara FBX Binary") == 0 && bytes.size() >= 27) {

@@ -7,8 +7,10 @@
 //   deeper than that, or a glTF node has two parents or is its own ancestor, or FBX objects
 //   connect below themselves or deeper than that;
 // - a .glb's header or chunk lengths claim more bytes than the file holds;
-// - a COLLADA index list holds anything but whole numbers (assimp's reader would take
-//   memory without end);
+// - COLLADA's XML is not well formed, an index list holds anything but whole numbers
+//   (assimp's reader would take memory without end), an array's count attribute is missing
+//   or wrong, or a primitive holds other than its count (it would follow a null pointer or
+//   abort);
 // - a PLY header has no end (assimp's reader would never return) or its elements claim
 //   more items than the bytes after it can hold.
 // The bound is far beyond what exporters write (a glTF nests its JSON some 8 levels deep, a

@@ -35,6 +35,14 @@ wait_until() {
 }
 
 x_display_answers() { xdpyinfo -display "$1"; }
+
+# our_display_answers <number> <pid>: the server that answers there is the one with that pid,
+# as its lock file says: a server that lost the race for the number ends, while the winner's,
+# someone else's, answers.
+our_display_answers() {
+    [ "$(tr -d ' ' <"/tmp/.X$1-lock" 2>/dev/null)" = "$2" ] && x_display_answers ":$1"
+}
+
 window_manager_runs() { wmctrl -m; }
 
 # Starts Xvfb on the first free display number from GAME_DISPLAY_FROM (default 90) on, with
@@ -50,7 +58,7 @@ start_virtual_display() {
         [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ] && continue
         Xvfb ":$number" -screen 0 "${GAME_SCREEN_SIZE:-1280x1024}x24" -nolisten tcp >"$GAME_LOG_DIR/xvfb.log" 2>&1 &
         GAME_XVFB_PID=$!
-        if wait_until "$GAME_XVFB_PID" 100 x_display_answers ":$number"; then
+        if wait_until "$GAME_XVFB_PID" 100 our_display_answers "$number" "$GAME_XVFB_PID"; then
             break
         fi
         # Lost a race for the number, or the server failed: try the next one.
