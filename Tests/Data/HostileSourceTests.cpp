@@ -554,6 +554,24 @@ TEST(HostileBuild, AnImportCutShortFailsThatModelAlone) {
     EXPECT_FALSE(fs::exists(data + "/large.msh"));
 }
 
+// Found by the FBX fuzz target, and kept in Tests/Data/Hostile: records broken in ways no
+// check before assimp knows, on which its FBX reader follows a null pointer. The crash ends
+// only the child process of that model's import.
+TEST(HostileBuild, AModelThatCrashesTheImporterLibraryFailsAlone) {
+    const std::string assets = MakeScratchDirectory() + "/Assets";
+    fs::create_directories(assets + "/Meshes");
+    fs::copy(SourcePath("Tests/Data/Hostile/fbx-of-broken-records.fbx"), assets + "/Meshes/broken.fbx");
+    WriteText(assets + "/Meshes/broken.import.txt", "default-colour 1 1 1\n");
+    fs::copy(SourcePath("Assets/Meshes/pyramid.obj"), assets + "/Meshes/pyramid.obj");
+    const std::string data = assets + "/../built";
+    const CommandResult result = RunAssetBuilder("build " + Quoted(assets) + " " + Quoted(data));
+    EXPECT_EQ(result.exitCode, ExitProblem);
+    // By the signal, or by a sanitizer's exit status in the sanitize build.
+    EXPECT_NE(result.output.find(assets + "/Meshes/broken.fbx: its import was cut short: "), std::string::npos)
+        << result.output;
+    EXPECT_TRUE(fs::exists(data + "/pyramid.msh"));
+}
+
 // A full disk, as a file size limit: the file that does not fit keeps its old bytes, and the
 // failure names it and the system's reason once.
 TEST(HostileBuild, AnOutputThatCannotBeWrittenWholeLeavesTheOldFile) {
