@@ -298,11 +298,13 @@ TEST(ModelImport, ColoursComeFromTheVerticesElseTheMaterialElseTheDefault) {
         const char* vertexColour;
         const char* material;
         uint8_t expected[4];
+        const char* warning;  // after "PATH:", if any
     };
     const ColourCase cases[] = {
-        {"coloured", " 1 1 0", "mtllib teal.mtl\nusemtl Teal\n", {255, 255, 0, 255}},
-        {"material", "", "mtllib teal.mtl\nusemtl Teal\n", {0, 188, 188, 255}},  // Kd is linear
-        {"neither", "", "mtllib teal.mtl\nusemtl Unknown\n", {255, 0, 255, 255}},
+        {"coloured", " 1 1 0", "mtllib teal.mtl\nusemtl Teal\n", {255, 255, 0, 255}, nullptr},
+        {"material", "", "mtllib teal.mtl\nusemtl Teal\n", {0, 188, 188, 255}, nullptr},  // Kd is linear
+        {"neither", "", "mtllib teal.mtl\nusemtl Unknown\n", {255, 0, 255, 255},
+         "5: warning: the material 'Unknown' is not defined in the material library teal.mtl; it gives no colour"},
     };
     for (const ColourCase& c : cases) {
         char text[256];
@@ -314,7 +316,9 @@ TEST(ModelImport, ColoursComeFromTheVerticesElseTheMaterialElseTheDefault) {
         EXPECT_EQ((std::vector<int>{v.red, v.green, v.blue, v.alpha}),
                   (std::vector<int>{c.expected[0], c.expected[1], c.expected[2], c.expected[3]}))
             << c.name;
-        EXPECT_TRUE(warnings.empty()) << c.name;
+        const std::string path = directory + "/" + c.name + ".obj";
+        EXPECT_EQ(warnings, c.warning ? std::vector<std::string>{path + ":" + c.warning} : std::vector<std::string>())
+            << c.name;
     }
 }
 

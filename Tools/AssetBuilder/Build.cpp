@@ -2,6 +2,7 @@
 
 #include "ApartImport.h"
 #include "Inspect.h"
+#include "MeshCheck.h"
 #include "MeshData.h"
 #include "MaterialCheck.h"
 #include "ModelImport.h"
@@ -49,7 +50,9 @@ void TakeMesh(const MeshData& mesh, BuiltFile& built) {
 
 bool BuildModelMesh(const std::string& sourcePath, const GameFiles&, BuiltFile& built) {
     MeshData mesh;
-    if (!ImportModelApart(sourcePath, mesh, built.warnings, built.error)) {
+    // What the child process sends back is checked again here, as any reader's result.
+    if (!ImportModelApart(sourcePath, mesh, built.warnings, built.error) ||
+        !CheckMeshResult(sourcePath, mesh, {}, built.error)) {
         return false;
     }
     TakeMesh(mesh, built);
