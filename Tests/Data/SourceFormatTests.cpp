@@ -374,6 +374,36 @@ TEST(ModelImport, AColladaObjectThatBindsNoMaterialTakesNoOtherMaterialsColour) 
     EXPECT_EQ((std::vector<int>{v.red, v.green, v.blue}), (std::vector<int>{255, 0, 255})) << "not the yellow";
 }
 
+// Most often a material renamed after its library was written: warned about once, at its
+// first "usemtl", naming the libraries that were looked in.
+TEST(ModelImport, AMaterialThatNoLibraryDefinesIsAWarningNamingItAndTheLibraries) {
+    const std::string directory = MakeScratchDirectory();
+    for (const char* name : {"teal.mtl", "other.mtl"}) {
+        const std::string library = std::string("newmtl ") + (name[0] == 't' ? "Teal" : "Other") + "\nKd 0 0.5 0.5\n";
+        WriteFileOrFail(directory + "/" + name, ByteBlock(library.begin(), library.end()));
+    }
+    const std::string settings = "default-colour 1 1 1\n";
+    const std::string triangle = "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+    struct UndefinedCase {
+        const char* text;  // before the triangle
+        const char* warning;
+    };
+    const UndefinedCase cases[] = {
+        {"usemtl Red\n",
+         ":1: warning: the material 'Red' is named, but the file names no material library (mtllib); it gives no "
+         "colour"},
+        {"mtllib teal.mtl other.mtl\nusemtl Teal\nusemtl Red Glass\nusemtl Other\nusemtl Red Glass\n",
+         ":3: warning: the material 'Red Glass' is not defined in the material libraries teal.mtl or other.mtl; it "
+         "gives no colour"},
+    };
+    for (const UndefinedCase& c : cases) {
+        WriteFileOrFail(directory + "/m.import.txt", ByteBlock(settings.begin(), settings.end()));
+        std::vector<std::string> warnings;
+        ImportText(directory + "/m.obj", c.text + triangle, warnings);
+        EXPECT_EQ(warnings, (std::vector<std::string>{directory + "/m.obj" + c.warning})) << c.text;
+    }
+}
+
 TEST(ModelImport, AMissingMaterialLibraryIsAWarningNamingItsLine) {
     const std::string directory = MakeScratchDirectory();
     const std::string settings = "default-colour 0.5 0.5 0.5\n";
