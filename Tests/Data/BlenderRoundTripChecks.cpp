@@ -3,7 +3,8 @@
 // to it, a painted box mirrored by a negative scale), export it in every format with the
 // settings of Assets/README.md, and the builder build the files. Each mesh file must hold
 // the model as Blender shows it: every part with its extent in the game's axes and metres,
-// the fronts of its faces outward, and the colour of Blender's picker within 1. Where
+// the fronts of its faces outward, and the colour of Blender's picker within 1, and a
+// material's alpha as the same byte (within 1) from every format that holds it. Where
 // Blender writes a wrong file, the check shows the fault, and the README's workaround
 // undoes it.
 #include "DataTestSupport.h"
@@ -29,6 +30,7 @@ struct ExpectedModel {
     std::vector<Part> parts;
     int top[3];  // of the two-tone box
     int sides[3];
+    int glass[4];  // the glass box's colour and alpha
 };
 
 std::string ExportDirectory() {
@@ -44,6 +46,10 @@ ExpectedModel ReadExpectedModel() {
         std::istringstream words(line);
         Part part;
         words >> part.name;
+        if (part.name == "glass") {
+            words >> model.glass[0] >> model.glass[1] >> model.glass[2] >> model.glass[3];
+            continue;
+        }
         if (part.name == "corners") {
             words >> model.top[0] >> model.top[1] >> model.top[2] >> model.sides[0] >> model.sides[1] >>
                 model.sides[2];
@@ -204,6 +210,28 @@ TEST_P(BlenderCornerColourTest, EachFaceKeepsItsPaintedColourOnlyWithItsOwnVerti
 INSTANTIATE_TEST_SUITE_P(Blender, BlenderCornerColourTest, testing::ValuesIn(CornerCases),
                          [](const testing::TestParamInfo<CornerColours>& caseInfo) {
                              return FileNameAsTestName(caseInfo.param.mesh);
+                         });
+
+class BlenderTransparencyTest : public BlenderExportTest, public testing::WithParamInterface<const char*> {};
+
+// Blender's Alpha 0.4 is 102 from every format: the alpha is coverage, which no format's
+// colour conversion touches.
+TEST_P(BlenderTransparencyTest, AMaterialsAlphaArrivesAsTheSameByte) {
+    const MeshData mesh = ReadMesh(GetParam());
+    ASSERT_FALSE(mesh.vertices.empty());
+    for (const MeshVertex& vertex : mesh.vertices) {
+        const int channels[4] = {vertex.red, vertex.green, vertex.blue, vertex.alpha};
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_LE(std::abs(channels[i] - model.glass[i]), 1)
+                << (i == 3 ? "alpha " : "colour channel ") << channels[i] << ", not " << model.glass[i];
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Blender, BlenderTransparencyTest,
+                         testing::Values("glass-glb", "glass-obj", "glass-fbx", "glass-dae"),
+                         [](const testing::TestParamInfo<const char*>& caseInfo) {
+                             return FileNameAsTestName(caseInfo.param);
                          });
 
 }  // namespace

@@ -7,8 +7,11 @@
 # with the colour as the bytes of Blender's colour picker and the extent in the game's
 # axes (x right, y up, z towards the viewer: Blender's x, z and -y), and one line
 #     corners red green blue  red green blue
-# for the two colours of the two-tone box, its top and its sides. It also writes the
-# exporters' faults that Assets/README.md works around, with and without the workaround.
+# for the two colours of the two-tone box, its top and its sides, and one line
+#     glass red green blue alpha
+# for the box of a material that is 40% opaque, its alpha as the byte it should be. It also
+# writes the exporters' faults that Assets/README.md works around, with and without the
+# workaround.
 import os
 import sys
 
@@ -86,13 +89,15 @@ def game_extent(obj):
     return low, high
 
 
-# One line a part: NAME red green blue, then its extent; and one for the two-tone box.
-def write_expected(parts, extents, corner_colours, path):
+# One line a part: NAME red green blue, then its extent; one for the two-tone box, and one
+# for the glass box.
+def write_expected(parts, extents, corner_colours, glass, path):
     with open(path, "w") as out:
         for name, colour in parts:
             low, high = extents[name]
             out.write(" ".join([name] + [str(c) for c in colour] + ["%.6f" % v for v in low + high]) + "\n")
         out.write(" ".join(["corners"] + [str(c) for c in corner_colours[0] + corner_colours[1]]) + "\n")
+        out.write(" ".join(["glass"] + [str(c) for c in glass]) + "\n")
 
 
 # With the settings that Assets/README.md gives for each format.
@@ -148,6 +153,29 @@ def export_corner_colours(path):
     return top, sides
 
 
+# A box of a material whose Alpha is 0.4 (Material > Settings > Blend Mode: Alpha Blend), in
+# every format that holds materials: glTF's baseColorFactor, MTL's "d", FBX's Opacity,
+# COLLADA's <transparent>. PLY holds no materials.
+def export_transparent(path):
+    bpy.ops.object.select_all(action="SELECT")
+    bpy.ops.object.delete()
+    box = add_box("Glass", (1.0, 1.0, 1.0), (0.0, 0.0, 0.0))
+    colour, alpha = (51, 153, 230), 0.4
+    material = bpy.data.materials.new("Glass")
+    material.use_nodes = True
+    shader = material.node_tree.nodes["Principled BSDF"]
+    shader.inputs["Base Color"].default_value = [linear_from_srgb(c) for c in colour] + [1.0]
+    shader.inputs["Alpha"].default_value = alpha
+    material.diffuse_color = [linear_from_srgb(c) for c in colour] + [alpha]
+    material.blend_method = "BLEND"
+    box.data.materials.append(material)
+    bpy.ops.export_scene.gltf(filepath=path("glass-glb.glb"), export_format="GLB", export_apply=True)
+    bpy.ops.wm.obj_export(filepath=path("glass-obj.obj"))
+    bpy.ops.export_scene.fbx(filepath=path("glass-fbx.fbx"))
+    bpy.ops.wm.collada_export(filepath=path("glass-dae.dae"), apply_modifiers=True)
+    return colour + (round(alpha * 255),)
+
+
 def main():
     directory = sys.argv[sys.argv.index("--") + 1]
     meshes = os.path.join(directory, "Assets", "Meshes")
@@ -158,7 +186,8 @@ def main():
     export_model(path)
     export_ply_with_scale_applied(path)
     corner_colours = export_corner_colours(path)
-    write_expected(parts, extents, corner_colours, os.path.join(directory, "expected.txt"))
+    glass = export_transparent(path)
+    write_expected(parts, extents, corner_colours, glass, os.path.join(directory, "expected.txt"))
 
 
 main()
