@@ -183,6 +183,10 @@ const CornerColours CornerCases[] = {
     // The README's workaround: every face with vertices of its own (Edge Split at 0
     // degrees, applied) and the colours converted to the vertices.
     {"corners-per-vertex", true},
+    // Blender 3.4's PLY exporter does the same; faces with vertices of their own are enough
+    // for it, as it writes face-corner colours only.
+    {"corners-painted-ply", false},
+    {"corners-split-ply", true},
 };
 
 class BlenderCornerColourTest : public BlenderExportTest, public testing::WithParamInterface<CornerColours> {};

@@ -130,10 +130,10 @@ def export_ply_with_scale_applied(path):
 
 
 # A box painted red on top and grey on its sides, in face corners as Vertex Paint paints.
-# Blender 3.4's glTF exporter takes the colour of corner N for vertex N, so the top's red
-# is lost. The workaround: faces with vertices of their own (an Edge Split modifier at 0
-# degrees, applied), and the colours converted to the vertices (Convert Attribute, domain
-# Vertex).
+# Blender 3.4's glTF and PLY exporters take the colour of corner N for vertex N, so the
+# top's red is lost. The workaround: faces with vertices of their own (an Edge Split
+# modifier at 0 degrees, applied), which is enough for PLY; for glTF, the colours also
+# converted to the vertices (Convert Attribute, domain Vertex), which PLY would not write.
 def export_corner_colours(path):
     bpy.ops.object.select_all(action="SELECT")
     bpy.ops.object.delete()
@@ -145,8 +145,10 @@ def export_corner_colours(path):
         for corner in face.loop_indices:
             attribute.data[corner].color = [linear_from_srgb(c) for c in colour] + [1.0]
     bpy.ops.export_scene.gltf(filepath=path("corners-painted.glb"), export_format="GLB", export_apply=True)
+    bpy.ops.export_mesh.ply(filepath=path("corners-painted-ply.ply"), axis_forward="-Z", axis_up="Y")
     box.modifiers.new("EdgeSplit", "EDGE_SPLIT").split_angle = 0.0
     bpy.ops.object.modifier_apply(modifier="EdgeSplit")
+    bpy.ops.export_mesh.ply(filepath=path("corners-split-ply.ply"), axis_forward="-Z", axis_up="Y")
     box.data.attributes.active = box.data.attributes["Col"]
     bpy.ops.geometry.attribute_convert(mode="GENERIC", domain="POINT", data_type="BYTE_COLOR")
     bpy.ops.export_scene.gltf(filepath=path("corners-per-vertex.glb"), export_format="GLB", export_apply=True)
