@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -31,6 +32,7 @@ struct ExpectedModel {
     int top[3];  // of the two-tone box
     int sides[3];
     int glass[4];  // the glass box's colour and alpha
+    double shearedArea;  // of the box and its child under a turned, unevenly scaled parent
 };
 
 std::string ExportDirectory() {
@@ -46,6 +48,10 @@ ExpectedModel ReadExpectedModel() {
         std::istringstream words(line);
         Part part;
         words >> part.name;
+        if (part.name == "sheared") {
+            words >> model.shearedArea;
+            continue;
+        }
         if (part.name == "glass") {
             words >> model.glass[0] >> model.glass[1] >> model.glass[2] >> model.glass[3];
             continue;
@@ -236,6 +242,46 @@ INSTANTIATE_TEST_SUITE_P(Blender, BlenderTransparencyTest,
                          testing::Values("glass-glb", "glass-obj", "glass-fbx", "glass-dae"),
                          [](const testing::TestParamInfo<const char*>& caseInfo) {
                              return FileNameAsTestName(caseInfo.param);
+                         });
+
+struct ShearedChild {
+    const char* mesh;
+    bool keepsTheShape;
+};
+
+const ShearedChild ShearedChildren[] = {
+    // The child's shear relative to its parent is lost by the glTF and FBX exporters.
+    {"sheared-glb", false},
+    {"sheared-fbx", false},
+    {"sheared-obj", true},
+    {"sheared-dae", true},
+    // The README's workaround: the parent's rotation and scale applied before exporting.
+    {"sheared-applied-glb", true},
+    {"sheared-applied-fbx", true},
+};
+
+double SurfaceArea(const MeshData& mesh) {
+    double area = 0.0;
+    for (size_t t = 0; t < mesh.indices.size() / 3; ++t) {
+        area += Length(FaceNormal(mesh, t)) / 2;
+    }
+    return area;
+}
+
+class BlenderShearTest : public BlenderExportTest, public testing::WithParamInterface<ShearedChild> {};
+
+TEST_P(BlenderShearTest, AChildUnderATurnedUnevenlyScaledParentKeepsItsShapeOnlyWhereTheFormatCanHoldIt) {
+    const double area = SurfaceArea(ReadMesh(GetParam().mesh));
+    if (GetParam().keepsTheShape) {
+        EXPECT_NEAR(area, model.shearedArea, 1e-3);
+    } else {
+        EXPECT_GT(std::fabs(area - model.shearedArea), 0.1) << "the area is " << area;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Blender, BlenderShearTest, testing::ValuesIn(ShearedChildren),
+                         [](const testing::TestParamInfo<ShearedChild>& caseInfo) {
+                             return FileNameAsTestName(caseInfo.param.mesh);
                          });
 
 }  // namespace
