@@ -579,7 +579,7 @@ TEST(HostileBuild, AnImportCutShortFailsThatModelAlone) {
     const std::string assets = MakeScratchDirectory() + "/Assets";
     fs::create_directories(assets + "/Meshes");
     fs::copy(SourcePath("Assets/Meshes/pyramid.obj"), assets + "/Meshes/pyramid.obj");
-    WriteLargePly(assets + "/Meshes/large.ply", 300000);
+    WriteLargePly(assets + "/Meshes/large.ply", 700000);
     WriteText(assets + "/Meshes/large.import.txt", "default-colour 1 1 1\n");
     const std::string data = assets + "/../built";
     const CommandResult result = RunAssetBuilderUnder("ulimit -t 1; exec ", "build " + Quoted(assets) + " " + Quoted(data));
