@@ -140,27 +140,27 @@ const char* const BlenderColladaTransparency = "<transparent opaque=\"A_ONE\"><c
                                                "</transparent>";
 
 const TransparencyCase TransparencyCases[] = {
-    {"MtlDissolve", "glass-square.obj", nullptr, nullptr, nullptr},
-    {"MtlTransparency", "glass-square.obj", "glass-square.mtl", "d 0.4", "Tr 0.6"},
-    {"MtlDissolveOverTransparency", "glass-square.obj", "glass-square.mtl", "d 0.4", "Tr 0.9\nd 0.4\nTr 0.1"},
-    {"FbxOpacity", "glass-square.fbx", nullptr, nullptr, nullptr},
-    {"FbxTransparencyFactorAlone", "glass-square.fbx", "glass-square.fbx", BlenderFbxTransparency,
+    {"MtlDissolve", "glass-obj.obj", nullptr, nullptr, nullptr},
+    {"MtlTransparency", "glass-obj.obj", "glass-obj.mtl", "d 0.4", "Tr 0.6"},
+    {"MtlDissolveOverTransparency", "glass-obj.obj", "glass-obj.mtl", "d 0.4", "Tr 0.9\nd 0.4\nTr 0.1"},
+    {"FbxOpacity", "glass-fbx.fbx", nullptr, nullptr, nullptr},
+    {"FbxTransparencyFactorAlone", "glass-fbx.fbx", "glass-fbx.fbx", BlenderFbxTransparency,
      "P: \"TransparencyFactor\", \"Number\", \"\", \"A\",0.6"},
     // The transparency is the colour's luminance times the factor.
-    {"FbxTransparentColourAndFactor", "glass-square.fbx", "glass-square.fbx", BlenderFbxTransparency,
+    {"FbxTransparentColourAndFactor", "glass-fbx.fbx", "glass-fbx.fbx", BlenderFbxTransparency,
      "P: \"TransparentColor\", \"Color\", \"\", \"A\",1,1,1\n\t\t\tP: \"TransparencyFactor\", \"Number\", \"\", "
      "\"A\",0.6"},
-    {"ColladaAlphaOne", "glass-square.dae", nullptr, nullptr, nullptr},
-    {"ColladaAlphaOneTimesTransparency", "glass-square.dae", "glass-square.dae", BlenderColladaTransparency,
+    {"ColladaAlphaOne", "glass-dae.dae", nullptr, nullptr, nullptr},
+    {"ColladaAlphaOneTimesTransparency", "glass-dae.dae", "glass-dae.dae", BlenderColladaTransparency,
      "<transparent opaque=\"A_ONE\"><color>0 0 0 0.8</color></transparent><transparency><float>0.5</float>"
      "</transparency>"},
-    {"ColladaAlphaZero", "glass-square.dae", "glass-square.dae", BlenderColladaTransparency,
+    {"ColladaAlphaZero", "glass-dae.dae", "glass-dae.dae", BlenderColladaTransparency,
      "<transparent opaque=\"A_ZERO\"><color>0 0 0 0.6</color></transparent>"},
-    {"ColladaRgbZero", "glass-square.dae", "glass-square.dae", BlenderColladaTransparency,
+    {"ColladaRgbZero", "glass-dae.dae", "glass-dae.dae", BlenderColladaTransparency,
      "<transparent opaque=\"RGB_ZERO\"><color>0.6 0.6 0.6 1</color></transparent>"},
-    {"ColladaTransparencyAlone", "glass-square.dae", "glass-square.dae", BlenderColladaTransparency,
+    {"ColladaTransparencyAlone", "glass-dae.dae", "glass-dae.dae", BlenderColladaTransparency,
      "<transparency><float>0.4</float></transparency>"},
-    {"GltfBaseColour", "glass-square.gltf", nullptr, nullptr, nullptr},
+    {"GltfBaseColour", "glass-gltf.gltf", nullptr, nullptr, nullptr},
 };
 
 class TransparencyTest : public testing::TestWithParam<TransparencyCase> {};

@@ -2,7 +2,7 @@
 # Writes the glTF 2.0 fixtures, whose buffers are binary: coloured-square.gltf (one square
 # with COLOR_0, its buffer embedded as base64), moved-triangle.glb (one triangle without
 # vertex colours under a node that mirrors it in x and moves it up by 2, coloured by its
-# material's baseColorFactor) and glass-square.gltf (a square whose material's
+# material's baseColorFactor) and glass-gltf.gltf (a square whose material's
 # baseColorFactor is 40% opaque). Run it here after changing it: python3 write-gltf.py
 import base64, json, struct
 
@@ -84,7 +84,7 @@ def glass_square():
     }
 
 
-with open("glass-square.gltf", "w") as file:
+with open("glass-gltf.gltf", "w") as file:
     json.dump(glass_square(), file, indent=1)
     file.write("\n")
 with open("coloured-square.gltf", "w") as file:
