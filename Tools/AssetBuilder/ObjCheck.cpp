@@ -237,6 +237,7 @@ bool TakeMaterialLibrary(const std::string& libraryPath, ObjFile& file, std::str
         const std::string& keyword = line.words[0];
         if (keyword == "newmtl") {
             material = &file.libraryMaterials[RestOfLine(line)];
+            *material = LibraryMaterial();  // a name defined again is defined anew
         } else if (keyword == "Kd" && material) {
             if (!TakeValueCount(line, libraryPath, 3, 3, "red green blue", error) ||
                 !TakeNumbers(line, libraryPath, values, error)) {
