@@ -24,6 +24,7 @@ namespace {
 struct BuiltFile {
     ByteBlock bytes;
     std::string summary;
+    uint64_t triangles = 0;  // a mesh's, counted against the build's budget
     std::vector<std::string> warnings;
     std::string error;
 };
@@ -42,18 +43,27 @@ std::string SummariseMesh(const MeshData& mesh) {
            " triangles, " + DescribeExtent(FindExtent(mesh));
 }
 
-void TakeMesh(const MeshData& mesh, BuiltFile& built) {
+std::string DescribeOverFileBudget(uint64_t size) {
+    return "the file would have " + std::to_string(size) + " bytes, more than the " +
+           std::to_string(MaxOutputFileSize) + " an output file may have";
+}
+
+// Its size is known from its counts, before any of its bytes are made.
+bool TakeMesh(const std::string& sourcePath, const MeshData& mesh, BuiltFile& built) {
+    const uint64_t size = MeshFileSize(mesh);
+    if (size > MaxOutputFileSize) {
+        built.error = sourcePath + ": " + DescribeOverFileBudget(size);
+        return false;
+    }
     built.bytes = EncodeMesh(mesh);
     built.summary = SummariseMesh(mesh);
+    built.triangles = mesh.indices.size() / 3;
+    return true;
 }
 
 bool BuildModelMesh(const std::string& sourcePath, const GameFiles&, BuiltFile& built) {
     MeshData mesh;
-    if (!ImportModelApart(sourcePath, mesh, built.warnings, built.error)) {
-        return false;
-    }
-    TakeMesh(mesh, built);
-    return true;
+    return ImportModelApart(sourcePath, mesh, built.warnings, built.error) && TakeMesh(sourcePath, mesh, built);
 }
 
 bool BuildSphereMesh(const std::string& sourcePath, const GameFiles&, BuiltFile& built) {
@@ -62,14 +72,14 @@ bool BuildSphereMesh(const std::string& sourcePath, const GameFiles&, BuiltFile&
     if (!ReadTextFile(sourcePath, text, built.error) || !ParseSphereSource(text, sourcePath, sphere, built.error)) {
         return false;
     }
-    TakeMesh(GenerateSphere(sphere), built);
-    return true;
+    return TakeMesh(sourcePath, GenerateSphere(sphere), built);
 }
 
 bool BuildEffect(const std::string& sourcePath, const GameFiles& files, BuiltFile& built) {
     std::string text;
     EffectSource effect;
     if (!ReadTextFile(sourcePath, text, built.error) || !ParseEffectSource(text, sourcePath, effect, built.error) ||
+        !CheckEffectPaths(effect, files.directory, sourcePath, built.error) ||
         !CheckEffectShaders(effect, files, sourcePath, built.error)) {
         return false;
     }
@@ -83,6 +93,7 @@ bool BuildMaterial(const std::string& sourcePath, const GameFiles& files, BuiltF
     MaterialSource material;
     if (!ReadTextFile(sourcePath, text, built.error) ||
         !ParseMaterialSource(text, sourcePath, material, built.error) ||
+        !CheckMaterialPaths(material, files.directory, sourcePath, built.error) ||
         !CheckMaterialUniforms(material, files, sourcePath, built.error)) {
         return false;
     }
@@ -273,23 +284,63 @@ GameFiles FindGameFiles(const std::string& assetsDirectory, const std::vector<So
     return files;
 }
 
-bool BuildSource(const Source& source, const GameFiles& files, const std::string& dataDirectory, std::ostream& out,
-                 std::ostream& problems) {
+// What the build made of its sources, for its closing line.
+struct BuildTally {
+    int changed = 0;
+    int unchanged = 0;
+    int failed = 0;
+    uint64_t triangles = 0;
+};
+
+// The meshes that together would pass the build's budget are refused, each naming the sum.
+bool CheckBuildBudget(const Source& source, BuiltFile& built, BuildTally& tally) {
+    if (tally.triangles + built.triangles > MaxBuildTriangles) {
+        built.error = source.path + ": the build would have " + std::to_string(tally.triangles + built.triangles) +
+                      " triangles with this mesh, more than the " + std::to_string(MaxBuildTriangles) +
+                      " a build may have";
+        return false;
+    }
+    tally.triangles += built.triangles;
+    return true;
+}
+
+bool CheckFileBudget(const Source& source, BuiltFile& built) {
+    if (built.bytes.size() > MaxOutputFileSize) {
+        built.error = source.path + ": " + DescribeOverFileBudget(built.bytes.size());
+        return false;
+    }
+    return true;
+}
+
+// Only a file whose bytes change is written, and named: the rest keep their times, so that
+// what a change of the sources did shows, to the artist and to make alike.
+void BuildSource(const Source& source, const GameFiles& files, const std::string& dataDirectory, std::ostream& out,
+                 std::ostream& problems, BuildTally& tally) {
     const std::string outputPath = (fs::path(dataDirectory) / source.outputName).generic_string();
     BuiltFile built;
-    const bool written = source.kind->build(source.path, files, built) &&
-                         CheckOutput(outputPath, built.bytes, built.error) &&
-                         WriteBinaryFile(outputPath, built.bytes, built.error);
+    bool changed = false;
+    const bool written = source.kind->build(source.path, files, built) && CheckFileBudget(source, built) &&
+                         CheckBuildBudget(source, built, tally) && CheckOutput(outputPath, built.bytes, built.error) &&
+                         WriteChangedFile(outputPath, built.bytes, changed, built.error);
+    const std::vector<std::string> fileWarnings = TakeFileWarnings();
+    built.warnings.insert(built.warnings.end(), fileWarnings.begin(), fileWarnings.end());
     for (const std::string& warning : built.warnings) {
         problems << warning << '\n';
     }
     if (!written) {
         problems << built.error << '\n';
-        return false;
+        ++tally.failed;
+    } else if (changed) {
+        out << "wrote " << outputPath << ": " << built.bytes.size() << " bytes, " << built.summary << " (from "
+            << source.path << ")\n";
+        ++tally.changed;
+    } else {
+        ++tally.unchanged;
     }
-    out << outputPath << ": " << built.bytes.size() << " bytes, " << built.summary << " (from " << source.path
-        << ")\n";
-    return true;
+}
+
+std::string CountFiles(int count, const char* what) {
+    return std::to_string(count) + (count == 1 ? " file " : " files ") + what;
 }
 
 }  // namespace
@@ -313,9 +364,11 @@ bool BuildAllAssets(const std::string& assetsDirectory, const std::string& dataD
         return false;
     }
     const GameFiles files = FindGameFiles(assetsDirectory, sources);
-    bool allBuilt = true;
+    BuildTally tally;
     for (const Source& source : sources) {
-        allBuilt = BuildSource(source, files, dataDirectory, out, problems) && allBuilt;
+        BuildSource(source, files, dataDirectory, out, problems, tally);
     }
-    return allBuilt;
+    out << CountFiles(tally.changed, "changed") << ", " << tally.unchanged << " unchanged"
+        << (tally.failed > 0 ? ", " + std::to_string(tally.failed) + " not built" : std::string()) << '\n';
+    return tally.failed == 0;
 }
