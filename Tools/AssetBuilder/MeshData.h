@@ -30,9 +30,9 @@ struct MeshData {
 // model worth drawing in this game is far below that: the sphere has 960 triangles, and a
 // detailed game character some 50,000.
 //
-// A mesh, as the triangles of all its placements: a quarter of what a frame may draw, so a
-// scene holds several of them.
-constexpr uint64_t MaxMeshTriangles = 250000;
+// A mesh, as the triangles of all its placements: half of what a frame may draw, so that a
+// scene holds two of them at the limit beside the rest.
+constexpr uint64_t MaxMeshTriangles = 500000;
 // A mesh's face corners (its indices, once triangulated) as the nodes place them: three for
 // each triangle the budget allows. Faces of one or two corners give no triangle, so they are
 // bounded here, before each one is looked at.
@@ -49,8 +49,8 @@ constexpr uint64_t MaxFaceCorners = 1024;
 constexpr uint64_t MaxBuildTriangles = 1000000;
 // Every file the builder writes, which the game reads whole into memory when it starts: a
 // mesh at the triangle budget whose vertices are shared, as a modeller's are, takes about
-// 5 MB; one whose 750,000 corners are each a vertex of its own would take 15 MB.
-constexpr uint64_t MaxOutputFileSize = 8u << 20;
+// 10 MB; one whose 1,500,000 corners are each a vertex of its own would take 30 MB.
+constexpr uint64_t MaxOutputFileSize = 16u << 20;
 
 // The size of the mesh file that EncodeMesh would make, found without making it.
 uint64_t MeshFileSize(const MeshData& mesh);

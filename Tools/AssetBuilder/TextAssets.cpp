@@ -125,8 +125,7 @@ bool CheckGamePath(const std::string& reference, const char* what, int line, con
     }
     const std::string folder = gameDirectory.empty() ? "." : gameDirectory;
     if (!IsInsideFolder((std::filesystem::path(folder) / named).generic_string(), folder)) {
-        error = DescribeLineProblem(path, line, std::string("the ") + what + " " + reference + " lies outside " +
-                                                    NameFolder(gameDirectory) + ", the game's folder");
+        error = DescribeLineProblem(path, line, std::string("the ") + what + " " + reference + " lies outside the game's folder " + folder);
         return false;
     }
     return true;
