@@ -247,8 +247,9 @@ TEST(BuildCommand, EachMeshIsSummarisedWithItsExtent) {
     const std::string game = CopyGameDirectory();
     const CommandResult result = RunAssetBuilder("build " + Quoted(game + "/Assets") + " " + Quoted(game + "/built"));
     EXPECT_EQ(result.exitCode, ExitSuccess) << result.output;
-    EXPECT_NE(result.output.find("wrote " + game + "/built/plane.msh: 96 bytes, 4 vertices, 2 triangles, extent 20 wide, 0 high, "
-                                        "20 deep (x -10 to 10, y 0 to 0, z -10 to 10) (from " +
+    EXPECT_NE(result.output.find("wrote " + game +
+                                 "/built/plane.msh: 96 bytes, 4 vertices, 2 triangles, extent 20 wide, 0 high, "
+                                 "20 deep (x -10 to 10, y 0 to 0, z -10 to 10) (from " +
                                  game + "/Assets/Meshes/plane.obj)\n"),
               std::string::npos)
         << result.output;
@@ -266,12 +267,13 @@ TEST(BuildCommand, OnlyTheFilesThatChangeAreWrittenAndNamed) {
         std::filesystem::last_write_time(entry.path(), past);
         outputs.push_back(entry.path());
     }
-    WriteText(game + "/Assets/Materials/OpaqueRed.material.txt", "effect data/OpaqueSphere.effect\nuniform g_Color 0.5 0 0 1\n");
+    WriteText(game + "/Assets/Materials/OpaqueRed.material.txt",
+              "effect data/OpaqueSphere.effect\nuniform g_Color 0.5 0 0 1\n");
     const CommandResult result = RunAssetBuilder(build);
     EXPECT_EQ(result.exitCode, ExitSuccess) << result.output;
     const std::string changed = game + "/built/OpaqueRed.material";
-    EXPECT_EQ(result.output, "wrote " + changed + ": 58 bytes, effect data/OpaqueSphere.effect, 1 uniform (from " + game +
-                                 "/Assets/Materials/OpaqueRed.material.txt)\n1 file changed, 10 unchanged\n");
+    EXPECT_EQ(result.output, "wrote " + changed + ": 58 bytes, effect data/OpaqueSphere.effect, 1 uniform (from " +
+                                 game + "/Assets/Materials/OpaqueRed.material.txt)\n1 file changed, 10 unchanged\n");
     for (const std::filesystem::path& output : outputs) {
         EXPECT_EQ(std::filesystem::last_write_time(output) == past, output != changed) << output;
     }

@@ -104,19 +104,24 @@ void WriteIndexedGltf(const std::string& meshes, const std::string& nodes, size_
     }
     WriteFileOrFail(meshes + "/m.bin", buffer);
     const std::string count = std::to_string(indexCount);
-    WriteText(meshes + "/m.gltf",
-              R"({"asset": {"version": "2.0"}, "scene": 0, "scenes": [{"nodes": [0]}], "nodes": )" + nodes +
-                  R"(, "meshes": [{"name": "Tri", "primitives": [{"attributes": {"POSITION": 0}, "indices": 1, )"
-                  R"("mode": )" + std::to_string(mode) + R"(}]}], "accessors": [{"bufferView": 0, "componentType": )"
-                  R"(5126, "count": 3, "type": "VEC3"}, {"bufferView": 1, "componentType": 5121, "count": )" +
-                  count + R"(, "type": "SCALAR"}], "bufferViews": [{"buffer": 0, "byteLength": 36}, {"buffer": 0, )"
-                  R"("byteOffset": 36, "byteLength": )" + count + R"(}], "buffers": [{"byteLength": )" +
-                  std::to_string(buffer.size()) + R"(, "uri": "m.bin"}]})");
+    const std::string primitive =
+        R"({"attributes": {"POSITION": 0}, "indices": 1, "mode": )" + std::to_string(mode) + "}";
+    const std::string accessors = R"([{"bufferView": 0, "componentType": 5126, "count": 3, "type": "VEC3"}, )"
+                                  R"({"bufferView": 1, "componentType": 5121, "count": )" +
+                                  count + R"(, "type": "SCALAR"}])";
+    const std::string views =
+        R"([{"buffer": 0, "byteLength": 36}, {"buffer": 0, "byteOffset": 36, "byteLength": )" + count + "}]";
+    WriteText(meshes + "/m.gltf", R"({"asset": {"version": "2.0"}, "scene": 0, "scenes": [{"nodes": [0]}], "nodes": )" +
+                                      nodes + R"(, "meshes": [{"name": "Tri", "primitives": [)" + primitive +
+                                      R"(]}], "accessors": )" + accessors + R"(, "bufferViews": )" + views +
+                                      R"(, "buffers": [{"byteLength": )" + std::to_string(buffer.size()) +
+                                      R"(, "uri": "m.bin"}]})");
 }
 
 const char* const TriangleObj = "v 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl Red\nf 1 2 3\n";
 
-// An OBJ triangle whose first line is "KEYWORD" and `count` words "w1" ... "wN".
+// An OBJ triangle after a first line of KEYWORD and `count` words: corners 1 to 3 over and over
+// for "f", else w1 ... wN.
 void WriteObjWithLongLine(const std::string& path, const std::string& keyword, int count) {
     std::string line = keyword;
     for (int i = 1; i <= count; ++i) {
@@ -474,8 +479,8 @@ const HostileModel UnboundedGeometry[] = {
     {"TrianglesOfOneByteIndices", "m.gltf",
      [](const std::string& meshes) { WriteIndexedGltf(meshes, R"([{"mesh": 0}])", 3 * 500001); },
      "@/m.gltf: the mesh would have 500001 triangles, more than the 500000 a mesh may have"},
-    {"TrianglesAtTheBudget", "m.gltf",
-     [](const std::string& meshes) { WriteIndexedGltf(meshes, NodeFan(2500), 600); }, ""},
+    {"TrianglesAtTheBudget", "m.gltf", [](const std::string& meshes) { WriteIndexedGltf(meshes, NodeFan(2500), 600); },
+     ""},
     // Lines give no triangles, but each corner is work.
     {"LinesOfMoreCorners", "m.gltf",
      [](const std::string& meshes) { WriteIndexedGltf(meshes, R"([{"mesh": 0}])", 1500002, 1); },
@@ -675,8 +680,8 @@ TEST(HostileBuild, ALinkPlantedAtAnOutputNameLeavesItsFileUntouched) {
     const std::string game = CopyGameDirectory();
     const std::string data = game + "/built";
     fs::create_directory(data);
-    const PlantedLink links[] = {{"sphere.msh.partial", false}, {"pyramid.msh", false}, {"plane.msh", true},
-                                 {"Opaque.effect.partial", true}};
+    const PlantedLink links[] = {
+        {"sphere.msh.partial", false}, {"pyramid.msh", false}, {"plane.msh", true}, {"Opaque.effect.partial", true}};
     const std::string outsideText = "a file outside the data";
     for (const PlantedLink& link : links) {
         const std::string outside = game + "/outside-" + link.name;
@@ -748,10 +753,13 @@ struct EffectReference {
 
 const EffectReference EffectReferences[] = {
     {"AbsoluteShader", "vertex @/Vertex.glsl\nfragment data/Shaders/Fragment.glsl\nstates DepthTesting\n",
-     [](const std::string&) {}, ":1: the vertex shader @/Vertex.glsl is not a path from the game's folder, as data/... is"},
+     [](const std::string&) {},
+     ":1: the vertex shader @/Vertex.glsl is not a path from the game's folder, as data/... is"},
     {"ShaderUpTheTree", "vertex data/Shaders/Vertex.glsl\nfragment ../outside/Fragment.glsl\nstates DepthTesting\n",
-     [](const std::string&) {}, ":2: the fragment shader ../outside/Fragment.glsl lies outside the game's folder @/game"},
-    {"ShaderLinkedToADevice", "vertex data/Shaders/Zero.glsl\nfragment data/Shaders/Fragment.glsl\nstates DepthTesting\n",
+     [](const std::string&) {},
+     ":2: the fragment shader ../outside/Fragment.glsl lies outside the game's folder @/game"},
+    {"ShaderLinkedToADevice",
+     "vertex data/Shaders/Zero.glsl\nfragment data/Shaders/Fragment.glsl\nstates DepthTesting\n",
      [](const std::string& game) { fs::create_symlink("/dev/zero", game + "/data/Shaders/Zero.glsl"); },
      ":1: the vertex shader data/Shaders/Zero.glsl lies outside the game's folder @/game"},
 };
@@ -774,9 +782,9 @@ TEST_P(EffectReferenceTest, IsRefusedNamingItsLine) {
     const CommandResult result =
         RunAssetBuilderUnder("timeout 20 ", "build " + Quoted(game + "/Assets") + " " + Quoted(game + "/built"));
     EXPECT_EQ(result.exitCode, ExitProblem);
-    EXPECT_NE(result.output.find(game + "/Assets/Effects/Far.effect.txt" + InFolder(GetParam().problem, scratch) +
-                                 "\n"),
-              std::string::npos)
+    EXPECT_NE(
+        result.output.find(game + "/Assets/Effects/Far.effect.txt" + InFolder(GetParam().problem, scratch) + "\n"),
+        std::string::npos)
         << result.output;
     EXPECT_FALSE(fs::exists(game + "/built/Far.effect"));
 }
@@ -804,9 +812,11 @@ TEST(HostileBuild, AReferencedFileOfMoreThanOneHardLinkIsWarnedAbout) {
     WriteText(meshes + "/buffered.import.txt", "default-colour 1 1 1\n");
     const CommandResult result = RunAssetBuilder("build " + Quoted(game + "/Assets") + " " + Quoted(game + "/built"));
     EXPECT_EQ(result.exitCode, 0) << result.output;
-    for (const std::string& file : {game + "/data/Shaders/Linked.glsl", meshes + "/linked.mtl", meshes + "/linked.bin"}) {
-        const std::string warning = file + ": warning: the file has 2 hard links; the others may lie outside its "
-                                           "folder, where no check of the builder reaches\n";
+    for (const std::string& file :
+         {game + "/data/Shaders/Linked.glsl", meshes + "/linked.mtl", meshes + "/linked.bin"}) {
+        const std::string warning = file +
+                                    ": warning: the file has 2 hard links; the others may lie outside its "
+                                    "folder, where no check of the builder reaches\n";
         const size_t at = result.output.find(warning);
         EXPECT_NE(at, std::string::npos) << warning << "in:\n" << result.output;
         EXPECT_EQ(result.output.find(warning, at + 1), std::string::npos) << result.output;

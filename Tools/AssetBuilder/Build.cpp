@@ -91,8 +91,7 @@ bool BuildEffect(const std::string& sourcePath, const GameFiles& files, BuiltFil
 bool BuildMaterial(const std::string& sourcePath, const GameFiles& files, BuiltFile& built) {
     std::string text;
     MaterialSource material;
-    if (!ReadTextFile(sourcePath, text, built.error) ||
-        !ParseMaterialSource(text, sourcePath, material, built.error) ||
+    if (!ReadTextFile(sourcePath, text, built.error) || !ParseMaterialSource(text, sourcePath, material, built.error) ||
         !CheckMaterialPaths(material, files.directory, sourcePath, built.error) ||
         !CheckMaterialUniforms(material, files, sourcePath, built.error)) {
         return false;

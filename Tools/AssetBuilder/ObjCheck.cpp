@@ -262,7 +262,7 @@ bool TakeMaterialLibraries(const TextLine& line, const std::string& path, ObjFil
 }
 
 void WarnAboutMissingLibraries(const std::string& path, const MissingLibraries& missing,
-                                std::vector<std::string>& warnings) {
+                               std::vector<std::string>& warnings) {
     if (missing.count == 1) {
         warnings.push_back(DescribeLineProblem(path, missing.line,
                                                "warning: the material library " + missing.first +

@@ -119,13 +119,15 @@ bool CheckGamePath(const std::string& reference, const char* what, int line, con
                    const std::string& path, std::string& error) {
     const std::filesystem::path named(reference);
     if (named.has_root_path()) {
-        error = DescribeLineProblem(path, line, std::string("the ") + what + " " + reference +
-                                                    " is not a path from the game's folder, as data/... is");
+        error = DescribeLineProblem(
+            path, line,
+            std::string("the ") + what + " " + reference + " is not a path from the game's folder, as data/... is");
         return false;
     }
     const std::string folder = gameDirectory.empty() ? "." : gameDirectory;
     if (!IsInsideFolder((std::filesystem::path(folder) / named).generic_string(), folder)) {
-        error = DescribeLineProblem(path, line, std::string("the ") + what + " " + reference + " lies outside the game's folder " + folder);
+        error = DescribeLineProblem(
+            path, line, std::string("the ") + what + " " + reference + " lies outside the game's folder " + folder);
         return false;
     }
     return true;
@@ -136,8 +138,7 @@ bool CheckGamePath(const std::string& reference, const char* what, int line, con
 bool CheckEffectPaths(const EffectSource& effect, const std::string& gameDirectory, const std::string& path,
                       std::string& error) {
     return CheckGamePath(effect.vertexShaderPath, "vertex shader", effect.vertexLine, gameDirectory, path, error) &&
-           CheckGamePath(effect.fragmentShaderPath, "fragment shader", effect.fragmentLine, gameDirectory, path,
-                         error);
+           CheckGamePath(effect.fragmentShaderPath, "fragment shader", effect.fragmentLine, gameDirectory, path, error);
 }
 
 bool CheckMaterialPaths(const MaterialSource& material, const std::string& gameDirectory, const std::string& path,
