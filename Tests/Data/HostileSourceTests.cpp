@@ -823,8 +823,8 @@ TEST(HostileBuild, AReferencedFileOfMoreThanOneHardLinkIsWarnedAbout) {
     }
 }
 
-// Names with terminal escapes are shown, not obeyed; and a warning for each of thousands of
-// missing libraries is one warning with their count.
+// Names with terminal escapes or newlines are shown, not obeyed; and a warning for each of
+// thousands of missing libraries is one warning with their count.
 TEST(HostileBuild, MessagesAreEscapedAndFloodsCounted) {
     const std::string assets = MakeScratchDirectory() + "/Assets";
     fs::create_directories(assets + "/Meshes");
@@ -833,6 +833,7 @@ TEST(HostileBuild, MessagesAreEscapedAndFloodsCounted) {
         libraries += (i % 1000 == 0 ? "\nmtllib" : "") + std::string(" a") + std::to_string(i) + ".mtl";
     }
     WriteText(assets + "/Meshes/m.obj", "o \x1b[31mRed\x1b]0;title\x07" + libraries + "\n" + TriangleObj);
+    WriteText(assets + "/Meshes/two\nlines.obj", TriangleObj);
     const CommandResult result = RunAssetBuilder("build " + Quoted(assets) + " " + Quoted(assets + "/../built"));
     EXPECT_EQ(result.exitCode, ExitProblem);
     const std::string model = assets + "/Meshes/m.obj";
@@ -842,6 +843,10 @@ TEST(HostileBuild, MessagesAreEscapedAndFloodsCounted) {
         << result.output;
     EXPECT_EQ(result.output.find("warning", result.output.find("warning") + 1), std::string::npos) << result.output;
     EXPECT_NE(result.output.find(model + ": mesh '\\x1b[31mRed\\x1b]0;title\\x07' has no vertex colours"),
+              std::string::npos)
+        << result.output;
+    EXPECT_NE(result.output.find(assets + "/Meshes/two\\x0alines.obj: the file's name holds a control character; "
+                                          "rename the file to build it\n"),
               std::string::npos)
         << result.output;
     EXPECT_EQ(result.output.find('\x1b'), std::string::npos) << result.output;

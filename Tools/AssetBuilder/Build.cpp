@@ -2,8 +2,9 @@
 
 #include "ApartImport.h"
 #include "Inspect.h"
-#include "MeshData.h"
 #include "MaterialCheck.h"
+#include "MeshData.h"
+#include "MessageText.h"
 #include "ModelImport.h"
 #include "SphereGenerator.h"
 #include "TextAssets.h"
@@ -315,6 +316,14 @@ bool CheckFileBudget(const Source& source, BuiltFile& built) {
 // what a change of the sources did shows, to the artist and to make alike.
 void BuildSource(const Source& source, const GameFiles& files, const std::string& dataDirectory, std::ostream& out,
                  std::ostream& problems, BuildTally& tally) {
+    // A newline in it would start a line of its own in every message that names the file,
+    // and its output's name would hold it too.
+    if (ShowName(source.path) != source.path) {
+        problems << ShowName(source.path)
+                 << ": the file's name holds a control character; rename the file to build it\n";
+        ++tally.failed;
+        return;
+    }
     const std::string outputPath = (fs::path(dataDirectory) / source.outputName).generic_string();
     BuiltFile built;
     bool changed = false;
