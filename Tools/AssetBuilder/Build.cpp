@@ -328,7 +328,7 @@ void BuildSource(const Source& source, const GameFiles& files, const std::string
     BuiltFile built;
     bool changed = false;
     const bool written = source.kind->build(source.path, files, built) && CheckFileBudget(source, built) &&
-                         CheckBuildBudget(source, built, tally) && CheckOutput(outputPath, built.bytes, built.error) &&
+                         CheckOutput(outputPath, built.bytes, built.error) && CheckBuildBudget(source, built, tally) &&
                          WriteChangedFile(outputPath, built.bytes, changed, built.error);
     const std::vector<std::string> fileWarnings = TakeFileWarnings();
     built.warnings.insert(built.warnings.end(), fileWarnings.begin(), fileWarnings.end());

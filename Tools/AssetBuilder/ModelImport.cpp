@@ -238,9 +238,9 @@ bool AddFace(const MeshContext& context, unsigned faceIndex, MeshBuilder& builde
         return false;
     }
     if (face.mNumIndices > MaxFaceCorners) {
-        error = NameFace(context, faceIndex) + ": a polygon of " + std::to_string(face.mNumIndices) +
+        error = NameFace(context, faceIndex) + ": a face of " + std::to_string(face.mNumIndices) +
                 " corners, more than the " + std::to_string(MaxFaceCorners) +
-                " the builder takes; let the exporter triangulate it";
+                " a face may have; let the exporter triangulate it";
         return false;
     }
     if (face.mNumIndices > 3 && FanFoldsOver(context.mesh, face)) {
