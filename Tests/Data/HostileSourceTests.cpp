@@ -459,6 +459,12 @@ const HostileModel UnboundedGeometry[] = {
     {"FaceOfFarMoreCorners", "m.obj",
      [](const std::string& meshes) { WriteObjWithLongLine(meshes + "/m.obj", "f", 100000); },
      "@/m.obj:1: a face of 100000 corners, more than the 1024 a face may have; let the exporter triangulate it"},
+    // Counted as the file is read: OBJ places each face once.
+    {"ObjFacesBeyondTheBudget", "m.obj",
+     [](const std::string& meshes) {
+         WriteText(meshes + "/m.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\n" + Repeat("f 1 2 3\n", 500001));
+     },
+     "@/m.obj:500004: the faces up to this line make 500001 triangles, more than the 500000 a mesh may have"},
     {"LineOfMoreWords", "m.obj",
      [](const std::string& meshes) { WriteObjWithLongLine(meshes + "/m.obj", "mtllib", 5000); },
      "@/m.obj:1: the line holds 5001 words, more than the 4096 a line may have"},

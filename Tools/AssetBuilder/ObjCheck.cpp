@@ -41,6 +41,7 @@ struct MissingLibraries {
 struct ObjFile {
     std::vector<ObjVertex> vertices;
     MissingLibraries missingLibraries;
+    uint64_t triangles = 0;  // of the faces so far, fanned out
     long textureCoordinates = 0;
     long normals = 0;
     std::vector<ObjPart> parts = std::vector<ObjPart>(1);
@@ -176,6 +177,16 @@ bool TakeFace(const TextLine& line, const std::string& path, ObjFile& file, std:
                                     "a face of " + std::to_string(line.wordCount - 1) + " corners, more than the " +
                                         std::to_string(MaxFaceCorners) +
                                         " a face may have; let the exporter triangulate it");
+        return false;
+    }
+    // OBJ places each face once: the mesh's budget holds while the file is read, before the
+    // memory for a face past it is taken.
+    file.triangles += line.wordCount - 3;
+    if (file.triangles > MaxMeshTriangles) {
+        error = DescribeLineProblem(path, line.number,
+                                    "the faces up to this line make " + std::to_string(file.triangles) +
+                                        " triangles, more than the " + std::to_string(MaxMeshTriangles) +
+                                        " a mesh may have");
         return false;
     }
     std::vector<uint32_t> face(line.words.size() - 1);
@@ -394,7 +405,9 @@ std::unique_ptr<aiScene> MakeScene(const ObjFile& file) {
 bool ReadObjText(const std::string& path, const std::string& text, std::unique_ptr<aiScene>& scene,
                  std::vector<std::string>& warnings, std::string& error) {
     ObjFile file;
-    for (const TextLine& line : SplitIntoLines(text)) {
+    TextLineReader lines(text);
+    TextLine line;
+    while (lines.Next(line)) {
         if (!TakeObjLine(line, path, file, error)) {
             return false;
         }

@@ -81,16 +81,27 @@ std::vector<std::string> TakeFileWarnings() {
     return taken;
 }
 
+TextLineReader::TextLineReader(const std::string& text)
+    : m_text(text), m_at(StartsWith(text, Utf8ByteOrderMark, 3) ? 3 : 0) {}
+
+bool TextLineReader::Next(TextLine& line) {
+    while (m_at < m_text.size()) {
+        line = TextLine();
+        line.number = ++m_number;
+        m_at = SplitLine(m_text, m_at, line);
+        if (!line.words.empty()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::vector<TextLine> SplitIntoLines(const std::string& text) {
     std::vector<TextLine> lines;
-    size_t at = StartsWith(text, Utf8ByteOrderMark, 3) ? 3 : 0;
-    for (int number = 1; at < text.size(); ++number) {
-        TextLine line;
-        line.number = number;
-        at = SplitLine(text, at, line);
-        if (!line.words.empty()) {
-            lines.push_back(std::move(line));
-        }
+    TextLineReader reader(text);
+    TextLine line;
+    while (reader.Next(line)) {
+        lines.push_back(std::move(line));
     }
     return lines;
 }

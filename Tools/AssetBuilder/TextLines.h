@@ -22,6 +22,20 @@ struct TextLine {
 
 // A UTF-8 byte-order mark at the start, as Notepad writes it, is skipped.
 std::vector<TextLine> SplitIntoLines(const std::string& text);
+
+// The same lines one at a time, for a reader whose file may hold millions of them: only the
+// line in hand costs memory, and a reader that refuses one stops there.
+class TextLineReader {
+public:
+    explicit TextLineReader(const std::string& text);
+    // False at the end of the text.
+    bool Next(TextLine& line);
+
+private:
+    const std::string& m_text;
+    size_t m_at;
+    int m_number = 0;
+};
 // False, naming the file, for UTF-16 text, whose words would match no keyword.
 bool CheckTextEncoding(const std::string& text, const std::string& path, std::string& error);
 
