@@ -289,6 +289,7 @@ TEST(BuildCommand, FilesThatBuildNothingAreWarnedAboutByName) {
     WriteText(meshes + "pyramid.import.txt", "default-colour 1 1 1\n");  // read with the model
     WriteText(game + "/Assets/Materials/Red.Material.txt", "");
     WriteText(game + "/data/cube.msh", "");
+    WriteText(game + "/data/sphere.msh.partial", "");
     const CommandResult result = RunAssetBuilder("build " + Quoted(game + "/Assets") + " " + Quoted(game + "/data"));
     EXPECT_EQ(result.exitCode, ExitSuccess) << result.output;
     const std::string unknown = ": warning: not a kind of source that the builder reads (.obj, .gltf, .glb, .fbx, "
@@ -297,10 +298,13 @@ TEST(BuildCommand, FilesThatBuildNothingAreWarnedAboutByName) {
         meshes + "Pyramid.GLB: warning: the builder reads .glb in lower case only; rename the file to build it\n",
         meshes + "notes.txt" + unknown,
         meshes + "pyramid.blend" + unknown,
-        game + "/Assets/Materials/Red.Material.txt: warning: the builder reads .material.txt in lower case only; "
-               "rename the file to build it\n",
-        game + "/data/cube.msh: warning: no source in the assets makes this file any more, but the game still "
-               "loads it; remove it, or bring back its source\n",
+        game +
+            "/Assets/Materials/Red.Material.txt: warning: the builder reads .material.txt in lower case only; "
+            "rename the file to build it\n",
+        game +
+            "/data/cube.msh: warning: no source in the assets makes this file any more, but the game still "
+            "loads it; remove it, or bring back its source\n",
+        game + "/data/sphere.msh.partial: warning: part of a file, left by a build that was cut short; remove it\n",
     };
     for (const std::string& warning : warnings) {
         EXPECT_NE(result.output.find(warning), std::string::npos) << warning << "in:\n" << result.output;

@@ -207,7 +207,8 @@ void WarnAboutFilesNotBuilt(const std::string& assetsDirectory, std::ostream& pr
     }
 }
 
-// The game still loads a file that no source makes any more, as if it were up to date.
+// The game still loads a file that no source makes any more, as if it were up to date; and
+// what a cut build left behind would stay there for good.
 void WarnAboutStaleOutputs(const std::vector<Source>& sources, const std::string& dataDirectory,
                            std::ostream& problems) {
     for (const fs::path& file : SortedFiles(dataDirectory)) {
@@ -221,6 +222,11 @@ void WarnAboutStaleOutputs(const std::vector<Source>& sources, const std::string
             problems << file.generic_string()
                      << ": warning: no source in the assets makes this file any more, but the game still loads it; "
                         "remove it, or bring back its source\n";
+        }
+        // The builder writes only to names it creates new, so it never reuses nor removes one.
+        if (HasSuffix(fileName, ".partial")) {
+            problems << file.generic_string()
+                     << ": warning: part of a file, left by a build that was cut short; remove it\n";
         }
     }
 }
