@@ -298,12 +298,10 @@ TEST(BuildCommand, FilesThatBuildNothingAreWarnedAboutByName) {
         meshes + "Pyramid.GLB: warning: the builder reads .glb in lower case only; rename the file to build it\n",
         meshes + "notes.txt" + unknown,
         meshes + "pyramid.blend" + unknown,
-        game +
-            "/Assets/Materials/Red.Material.txt: warning: the builder reads .material.txt in lower case only; "
-            "rename the file to build it\n",
-        game +
-            "/data/cube.msh: warning: no source in the assets makes this file any more, but the game still "
-            "loads it; remove it, or bring back its source\n",
+        game + "/Assets/Materials/Red.Material.txt: warning: the builder reads .material.txt in lower case only; "
+               "rename the file to build it\n",
+        game + "/data/cube.msh: warning: no source in the assets makes this file any more, but the game still "
+               "loads it; remove it, or bring back its source\n",
         game + "/data/sphere.msh.partial: warning: part of a file, left by a build that was cut short; remove it\n",
     };
     for (const std::string& warning : warnings) {
