@@ -31,7 +31,11 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 add_link_options("LINKER:--no-insert-timestamp")
 add_compile_options("$<$<COMPILE_LANGUAGE:C,CXX>:-fdebug-prefix-map=${CMAKE_BINARY_DIR}=.>")
 
-find_program(WINE_EXECUTABLE NAMES wine wine64)
-if(WINE_EXECUTABLE)
+# The tests run the Windows programs through Wine in the project's prefix, build/wine-prefix,
+# as the scripts do, not in the user's ~/.wine: WINE_EXECUTABLE is a launcher that sets it
+# (and honours a WINEPREFIX given).
+find_program(GAME_WINE NAMES wine)
+if(GAME_WINE)
+    set(WINE_EXECUTABLE "${CMAKE_CURRENT_LIST_DIR}/../scripts/lib/wine-in-project-prefix.sh")
     set(CMAKE_CROSSCOMPILING_EMULATOR "${WINE_EXECUTABLE}")
 endif()
