@@ -38,9 +38,14 @@ case "${1:-}" in
 esac
 SCREENSHOT="$GAME_ROOT/build/screenshot-$PRESET.png"
 
-# Without DISPLAY there is surely no desktop: the virtual display's packages are installed
-# with the rest, in one go, so that what is said of them is said once.
-[ -n "${DISPLAY:-}" ] || INSTALL_GROUPS+=(headless)
+# When it is plain already that there is no desktop (no DISPLAY, or xdpyinfo there and no
+# server answering), the virtual display's packages are installed with the rest, in one go,
+# so that nothing is said to be installed before what is missing.
+HEADLESS_INSTALLED=
+if [ -z "${DISPLAY:-}" ] || { command -v xdpyinfo >/dev/null && ! display_is_usable; }; then
+    INSTALL_GROUPS+=(headless)
+    HEADLESS_INSTALLED=yes
+fi
 bash scripts/install-dependencies.sh "${INSTALL_GROUPS[@]}" || exit 1
 
 # Why there is no desktop to show the game on, or nothing when there is one.
@@ -97,7 +102,7 @@ refresh_data() {
 }
 
 NO_DESKTOP=$(why_no_desktop)
-if [ -n "$NO_DESKTOP" ] && [ -n "${DISPLAY:-}" ]; then
+if [ -n "$NO_DESKTOP" ] && [ -z "$HEADLESS_INSTALLED" ]; then
     bash scripts/install-dependencies.sh headless || exit 1
 fi
 
