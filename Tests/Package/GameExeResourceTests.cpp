@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -14,18 +15,21 @@ namespace {
 
 // The program beside the test, in the build folder that is the working directory.
 constexpr char GamePath[] = "Game.exe";
+constexpr wchar_t WideGamePath[] = L"Game.exe";
 
+// The version resource is read as it is held, in UTF-16, so that the test's own code page
+// changes none of its strings.
 std::vector<unsigned char> ReadVersionInfo() {
     DWORD ignored = 0;
-    const DWORD size = GetFileVersionInfoSizeA(GamePath, &ignored);
+    const DWORD size = GetFileVersionInfoSizeW(WideGamePath, &ignored);
     std::vector<unsigned char> info(size);
-    if (size == 0 || !GetFileVersionInfoA(GamePath, 0, size, info.data())) {
+    if (size == 0 || !GetFileVersionInfoW(WideGamePath, 0, size, info.data())) {
         info.clear();
     }
     return info;
 }
 
-// A string of the table that the resource's first translation names.
+// A string of the table that the resource's first translation names, in UTF-8.
 std::string VersionString(std::vector<unsigned char>& info, const char* name) {
     struct Translation {
         WORD language;
@@ -33,17 +37,22 @@ std::string VersionString(std::vector<unsigned char>& info, const char* name) {
     };
     Translation* translation = nullptr;
     UINT length = 0;
-    if (!VerQueryValueA(info.data(), "\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation), &length) ||
+    if (!VerQueryValueW(info.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation), &length) ||
         length < sizeof(Translation)) {
         return "(no translation)";
     }
     char path[64];
     snprintf(path, sizeof path, "\\StringFileInfo\\%04x%04x\\%s", translation->language, translation->codePage, name);
-    char* value = nullptr;
-    if (!VerQueryValueA(info.data(), path, reinterpret_cast<void**>(&value), &length) || value == nullptr) {
+    const std::wstring widePath(path, path + std::strlen(path));
+    wchar_t* value = nullptr;
+    if (!VerQueryValueW(info.data(), widePath.c_str(), reinterpret_cast<void**>(&value), &length) || value == nullptr) {
         return "(missing)";
     }
-    return std::string(value, strnlen(value, length));
+    const int characters = static_cast<int>(wcsnlen(value, length));
+    std::string text(characters * 3, '\0');
+    text.resize(
+        WideCharToMultiByte(CP_UTF8, 0, value, characters, &text[0], static_cast<int>(text.size()), nullptr, nullptr));
+    return text;
 }
 
 TEST(GameExe, VersionResourceNamesTheGameAndItsVersion) {
@@ -53,9 +62,9 @@ TEST(GameExe, VersionResourceNamesTheGameAndItsVersion) {
         const char* name;
         const char* expected;
     } strings[] = {
-        {"FileVersion", GAME_VERSION},   {"ProductVersion", GAME_VERSION}, {"ProductName", GAME_TITLE},
-        {"FileDescription", GAME_TITLE}, {"OriginalFilename", "Game.exe"},
-        {"LegalCopyright", "Copyright \xA9 " GAME_VENDOR},
+        {"FileVersion", GAME_VERSION},    {"ProductVersion", GAME_VERSION},
+        {"ProductName", GAME_TITLE},      {"FileDescription", GAME_TITLE},
+        {"OriginalFilename", "Game.exe"}, {"LegalCopyright", "Copyright © " GAME_VENDOR},
     };
     for (const auto& string : strings) {
         EXPECT_EQ(VersionString(info, string.name), string.expected) << string.name;
@@ -64,7 +73,7 @@ TEST(GameExe, VersionResourceNamesTheGameAndItsVersion) {
     // The numbers that Windows compares versions by, major.minor in the high word.
     VS_FIXEDFILEINFO* fixed = nullptr;
     UINT length = 0;
-    ASSERT_TRUE(VerQueryValueA(info.data(), "\\", reinterpret_cast<void**>(&fixed), &length));
+    ASSERT_TRUE(VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
     ASSERT_GE(length, sizeof(VS_FIXEDFILEINFO));
     EXPECT_EQ(fixed->dwSignature, 0xFEEF04BDu);
     char numbers[64];
@@ -106,8 +115,7 @@ public:
         SIZE_T needed = 0;
         QueryActCtxW(0, m_context, nullptr, infoClass, nullptr, 0, &needed);
         std::vector<unsigned char> information(needed);
-        if (needed == 0 ||
-            !QueryActCtxW(0, m_context, nullptr, infoClass, information.data(), needed, &needed)) {
+        if (needed == 0 || !QueryActCtxW(0, m_context, nullptr, infoClass, information.data(), needed, &needed)) {
             information.clear();
         }
         return information;
