@@ -374,8 +374,9 @@ TEST(ModelImport, AColladaObjectThatBindsNoMaterialTakesNoOtherMaterialsColour) 
     EXPECT_EQ((std::vector<int>{v.red, v.green, v.blue}), (std::vector<int>{255, 0, 255})) << "not the yellow";
 }
 
-// Most often a material renamed after its library was written: warned about once, at its
-// first "usemtl", naming the libraries that were looked in.
+// Most often a material renamed after its library was written: one warning, at the first
+// "usemtl" of a material not defined, naming it, how many more there are, and the libraries
+// that were looked in.
 TEST(ModelImport, AMaterialThatNoLibraryDefinesIsAWarningNamingItAndTheLibraries) {
     const std::string directory = MakeScratchDirectory();
     for (const char* name : {"teal.mtl", "other.mtl"}) {
@@ -395,6 +396,9 @@ TEST(ModelImport, AMaterialThatNoLibraryDefinesIsAWarningNamingItAndTheLibraries
         {"mtllib teal.mtl other.mtl\nusemtl Teal\nusemtl Red Glass\nusemtl Other\nusemtl Red Glass\n",
          ":3: warning: the material 'Red Glass' is not defined in the material libraries teal.mtl or other.mtl; it "
          "gives no colour"},
+        {"mtllib teal.mtl\nusemtl Red\nusemtl Blue\nusemtl Red\n",
+         ":2: warning: the material 'Red' and 1 more that the file names are not defined in the material library "
+         "teal.mtl; they give no colour"},
     };
     for (const UndefinedCase& c : cases) {
         WriteFileOrFail(directory + "/m.import.txt", ByteBlock(settings.begin(), settings.end()));

@@ -1,6 +1,7 @@
 #include "ObjCheck.h"
 
 #include "ConfinedFileSystem.h"
+#include "MeshData.h"
 #include "TextLines.h"
 
 #include <assimp/material.h>
@@ -39,15 +40,23 @@ struct LibraryMaterial {
     bool opacityFromDissolve = false;
 };
 
+// The material libraries named but not found, told in one warning however many there are.
+struct MissingLibraries {
+    std::string first;
+    int line = 0;
+    size_t count = 0;
+};
+
 struct ObjFile {
     std::vector<ObjVertex> vertices;
+    MissingLibraries missingLibraries;
+    uint64_t triangles = 0;  // of the faces so far, fanned out
     long textureCoordinates = 0;
     long normals = 0;
     std::vector<ObjPart> parts = std::vector<ObjPart>(1);
     std::map<std::string, LibraryMaterial> libraryMaterials;  // by name, from the libraries found
     std::vector<std::string> libraryNames;                   // as the file names them
-    bool libraryMissing = false;
-    std::map<std::string, int> materialFirstUsed;  // the line of each name's first "usemtl"
+    std::map<std::string, int> materialFirstUsed;            // the line of each name's first "usemtl"
 };
 
 bool TakeNumbers(const TextLine& line, const std::string& path, float* values, std::string& error) {
@@ -173,6 +182,24 @@ bool TakeFace(const TextLine& line, const std::string& path, ObjFile& file, std:
         error = DescribeLineProblem(path, line.number, "'f' takes three or more corners");
         return false;
     }
+    // Counted on the line, before a corner is read.
+    if (line.wordCount - 1 > MaxFaceCorners) {
+        error = DescribeLineProblem(path, line.number,
+                                    "a face of " + std::to_string(line.wordCount - 1) + " corners, more than the " +
+                                        std::to_string(MaxFaceCorners) +
+                                        " a face may have; let the exporter triangulate it");
+        return false;
+    }
+    // OBJ places each face once: the mesh's budget holds while the file is read, before the
+    // memory for a face past it is taken.
+    file.triangles += line.wordCount - 3;
+    if (file.triangles > MaxMeshTriangles) {
+        error = DescribeLineProblem(path, line.number,
+                                    "the faces up to this line make " + std::to_string(file.triangles) +
+                                        " triangles, more than the " + std::to_string(MaxMeshTriangles) +
+                                        " a mesh may have");
+        return false;
+    }
     std::vector<uint32_t> face(line.words.size() - 1);
     for (size_t i = 1; i < line.words.size(); ++i) {
         if (!TakeCorner(line, line.words[i], path, file, face[i - 1], error)) {
@@ -228,7 +255,6 @@ bool TakeMaterialLibrary(const std::string& libraryPath, ObjFile& file, std::str
     std::string text;
     std::string ignored;
     if (!ReadTextFile(libraryPath, text, ignored)) {
-        file.libraryMissing = true;
         return true;
     }
     LibraryMaterial* material = nullptr;
@@ -252,8 +278,7 @@ bool TakeMaterialLibrary(const std::string& libraryPath, ObjFile& file, std::str
     return true;
 }
 
-bool TakeMaterialLibraries(const TextLine& line, const std::string& path, ObjFile& file,
-                           std::vector<std::string>& warnings, std::string& error) {
+bool TakeMaterialLibraries(const TextLine& line, const std::string& path, ObjFile& file, std::string& error) {
     const std::filesystem::path directory = std::filesystem::path(path).parent_path();
     for (size_t i = 1; i < line.words.size(); ++i) {
         const std::string libraryPath = (directory / line.words[i]).generic_string();
@@ -271,10 +296,10 @@ bool TakeMaterialLibraries(const TextLine& line, const std::string& path, ObjFil
             error = DescribeLineProblem(path, line.number, "the material library " + problem);
             return false;
         }
-        if (!std::filesystem::is_regular_file(libraryPath, ignored)) {
-            warnings.push_back(DescribeLineProblem(path, line.number,
-                                                   "warning: the material library " + line.words[i] +
-                                                       " is not beside the file; its materials give no colours"));
+        MissingLibraries& missing = file.missingLibraries;
+        if (!std::filesystem::is_regular_file(libraryPath, ignored) && missing.count++ == 0) {
+            missing.first = line.words[i];
+            missing.line = line.number;
         }
         if (!TakeMaterialLibrary(libraryPath, file, error)) {
             return false;
@@ -283,10 +308,30 @@ bool TakeMaterialLibraries(const TextLine& line, const std::string& path, ObjFil
     return true;
 }
 
-bool TakeObjLine(const TextLine& line, const std::string& path, ObjFile& file, std::vector<std::string>& warnings,
-                 std::string& error) {
+void WarnAboutMissingLibraries(const std::string& path, const MissingLibraries& missing,
+                               std::vector<std::string>& warnings) {
+    if (missing.count == 1) {
+        warnings.push_back(DescribeLineProblem(path, missing.line,
+                                               "warning: the material library " + missing.first +
+                                                   " is not beside the file; its materials give no colours"));
+    } else if (missing.count > 1) {
+        warnings.push_back(DescribeLineProblem(path, missing.line,
+                                               "warning: the material library " + missing.first + " and " +
+                                                   std::to_string(missing.count - 1) +
+                                                   " more that the file names are not beside it; their materials "
+                                                   "give no colours"));
+    }
+}
+
+bool TakeObjLine(const TextLine& line, const std::string& path, ObjFile& file, std::string& error) {
     float values[3] = {};
     const std::string& keyword = line.words[0];
+    if (line.wordCount > line.words.size() && keyword != "f") {
+        error = DescribeLineProblem(path, line.number,
+                                    "the line holds " + std::to_string(line.wordCount) + " words, more than the " +
+                                        std::to_string(MaxLineWords) + " a line may have");
+        return false;
+    }
     if (keyword == "v") {
         return TakeVertex(line, path, file, error);
     }
@@ -314,7 +359,7 @@ bool TakeObjLine(const TextLine& line, const std::string& path, ObjFile& file, s
         file.materialFirstUsed.emplace(RestOfLine(line), line.number);
         StartPart(file.parts.back().name, RestOfLine(line), file);
     } else if (keyword == "mtllib") {
-        return TakeMaterialLibraries(line, path, file, warnings, error);
+        return TakeMaterialLibraries(line, path, file, error);
     }
     return true;
 }
@@ -395,49 +440,58 @@ std::unique_ptr<aiScene> MakeScene(const ObjFile& file) {
     return scene;
 }
 
+}  // namespace
+
+// "a.mtl", "a.mtl or b.mtl", ..., and past three "a.mtl, b.mtl, c.mtl or 5 more".
 std::string ListLibraries(const std::vector<std::string>& names) {
+    constexpr size_t MostNamed = 3;
+    const size_t named = names.size() > MostNamed ? MostNamed : names.size();
     std::string list;
-    for (size_t i = 0; i < names.size(); ++i) {
+    for (size_t i = 0; i < named; ++i) {
         list += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + names[i];
     }
-    return list;
+    return names.size() > named ? list + " or " + std::to_string(names.size() - named) + " more" : list;
 }
 
 // A name that no library defines is most often a material renamed in the modeller after the
-// library was written, or a library of another model copied along. Where a library is not
-// found, its warning says already that its materials give no colours.
+// library was written, or a library of another model copied along: told in one warning,
+// at the first such "usemtl". Where a library is not found, its warning says already that
+// its materials give no colours.
 void WarnAboutUndefinedMaterials(const std::string& path, const ObjFile& file, std::vector<std::string>& warnings) {
-    if (file.libraryMissing) {
-        return;
-    }
-    std::vector<std::pair<int, std::string>> undefined;  // in the order of the lines
+    std::pair<int, std::string> first = {0, std::string()};
+    size_t count = 0;
     for (const auto& [name, line] : file.materialFirstUsed) {
-        if (!name.empty() && file.libraryMaterials.count(name) == 0) {
-            undefined.emplace_back(line, name);
+        if (!name.empty() && file.libraryMaterials.count(name) == 0 && (count++ == 0 || line < first.first)) {
+            first = {line, name};
         }
     }
-    std::sort(undefined.begin(), undefined.end());
-    for (const auto& [line, name] : undefined) {
-        const std::string where = file.libraryNames.empty()
-                                      ? "is named, but the file names no material library (mtllib)"
-                                      : std::string("is not defined in the material ") +
-                                            (file.libraryNames.size() == 1 ? "library " : "libraries ") +
-                                            ListLibraries(file.libraryNames);
-        warnings.push_back(DescribeLineProblem(path, line, "warning: the material '" + name + "' " + where +
-                                                               "; it gives no colour"));
+    if (count == 0 || file.missingLibraries.count > 0) {
+        return;
     }
+    const std::string materials = count == 1 ? "the material '" + first.second + "' is"
+                                             : "the material '" + first.second + "' and " +
+                                                   std::to_string(count - 1) + " more that the file names are";
+    const std::string where = file.libraryNames.empty()
+                                  ? " named, but the file names no material library (mtllib)"
+                                  : std::string(" not defined in the material ") +
+                                        (file.libraryNames.size() == 1 ? "library " : "libraries ") +
+                                        ListLibraries(file.libraryNames);
+    warnings.push_back(DescribeLineProblem(path, first.first, "warning: " + materials + where + "; " +
+                                                                  (count == 1 ? "it gives" : "they give") +
+                                                                  " no colour"));
 }
-
-}  // namespace
 
 bool ReadObjText(const std::string& path, const std::string& text, std::unique_ptr<aiScene>& scene,
                  std::vector<std::string>& warnings, std::string& error) {
     ObjFile file;
-    for (const TextLine& line : SplitIntoLines(text)) {
-        if (!TakeObjLine(line, path, file, warnings, error)) {
+    TextLineReader lines(text);
+    TextLine line;
+    while (lines.Next(line)) {
+        if (!TakeObjLine(line, path, file, error)) {
             return false;
         }
     }
+    WarnAboutMissingLibraries(path, file.missingLibraries, warnings);
     WarnAboutUndefinedMaterials(path, file, warnings);
     scene = MakeScene(file);
     return true;
