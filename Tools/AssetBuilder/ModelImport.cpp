@@ -125,33 +125,37 @@ void SetColourBytes(const float (&colour)[4], bool linear, MeshVertex& vertex) {
     vertex.alpha = ColourComponentToByte(colour[3]);  // coverage, never a light intensity
 }
 
-// How opaque a material is where its colour carries no alpha: the opacity that the reader
-// gives (FBX "Opacity", or what "TransparentColor" and "TransparencyFactor" leave; COLLADA's
-// <transparent> and <transparency> under their opaque mode; MTL "d", else 1 - "Tr"), else
-// 1 - FBX's "TransparencyFactor" given alone, else opaque.
-float FindMaterialOpacity(const aiMaterial& material) {
-    float opacity = 1.0f;
+// How opaque a material is, where it says so apart from its colour: the opacity that the
+// reader gives (FBX "Opacity", or what "TransparentColor" and "TransparencyFactor" leave;
+// COLLADA's <transparent> and <transparency> under their opaque mode; MTL "d", else 1 -
+// "Tr"), else 1 - FBX's "TransparencyFactor" given alone. Out of 0 to 1 it is clamped, as
+// colours are.
+bool FindMaterialOpacity(const aiMaterial& material, float& opacity) {
     float transparency = 0.0f;
-    if (material.Get(AI_MATKEY_OPACITY, opacity) != AI_SUCCESS &&
-        material.Get(AI_MATKEY_TRANSPARENCYFACTOR, transparency) == AI_SUCCESS) {
+    if (material.Get(AI_MATKEY_OPACITY, opacity) != AI_SUCCESS) {
+        if (material.Get(AI_MATKEY_TRANSPARENCYFACTOR, transparency) != AI_SUCCESS) {
+            return false;
+        }
         opacity = 1.0f - transparency;
     }
-    return std::isnan(opacity) ? 1.0f : opacity;  // out of 0 to 1 it is clamped, as colours are
+    return !std::isnan(opacity);
 }
 
-// glTF's base colour holds its alpha; the other formats' diffuse colours hold none (or, in
-// COLLADA, one that the format does not use), and their opacity is a value of its own.
+// glTF's base colour holds its alpha. The other formats' diffuse colours hold none (the
+// reader makes it 1), or in COLLADA one that the format does not blend with: their opacity
+// is the alpha where they give one, else the colour's own.
 bool FindMaterialColour(const aiMaterial& material, MeshVertex& colour) {
     const std::string name = material.GetName().C_Str();
     if (name.empty() || name == MadeUpMaterialName) {
         return false;
     }
     aiColor4D found;
+    float opacity = 1.0f;
     if (material.Get(AI_MATKEY_BASE_COLOR, found) != AI_SUCCESS) {
         if (material.Get(AI_MATKEY_COLOR_DIFFUSE, found) != AI_SUCCESS) {
             return false;
         }
-        found.a = FindMaterialOpacity(material);
+        found.a = FindMaterialOpacity(material, opacity) ? opacity : found.a;
     }
     SetColourBytes({found.r, found.g, found.b, found.a}, true, colour);
     return true;
