@@ -372,6 +372,13 @@ const HostileModel DeepModels[] = {
          WriteText(meshes + "/m.ply", ply.append(reinterpret_cast<const char*>(corners), sizeof corners));
      },
      "@/m.ply: item 1 of its element 'face' claims a list of 500000000 values, more than the 12 bytes left hold"},
+    {"PlyCornersOfAFloatType", "m.ply",
+     [](const std::string& meshes) {
+         WriteText(meshes + "/m.ply", "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty float y\n"
+                                      "property float z\nelement face 1\nproperty list uchar float vertex_indices\n"
+                                      "end_header\n0 0 0\n1 0 0\n0 1 0\n3 0 1 1e300\n");
+     },
+     "@/m.ply: its list vertex_indices holds numbers of a floating-point type, not vertex numbers"},
     {"PlyThatIsNoPly", "m.ply",
      [](const std::string& meshes) {
          WriteText(meshes + "/m.ply", "format ascii 1.0\nelement vertex 1\nproperty float x\nend_header\n0\n");

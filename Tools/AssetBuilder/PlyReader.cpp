@@ -200,7 +200,7 @@ public:
         if (format == PlyFormat::Text) {
             return TakeWord(type, value);
         }
-        if (type.binarySize > text.size() - std::min(at, text.size())) {
+        if (type.binarySize > BytesLeft()) {
             return false;
         }
         uint64_t bits = 0;
@@ -219,7 +219,7 @@ public:
         if (format == PlyFormat::Text) {
             return count <= static_cast<double>(words.size() - nextWord);
         }
-        return count <= static_cast<double>((text.size() - std::min(at, text.size())) / type.binarySize);
+        return count <= static_cast<double>(BytesLeft() / type.binarySize);
     }
 
     // Nothing more on the item's line.
@@ -429,6 +429,10 @@ std::string ReadBody(const std::string& text, const PlyHeader& header, PlyModel&
         }
         if (faces && cornerList < 0) {
             return "its element 'face' has no list vertex_indices (or vertex_index)";
+        }
+        if (faces && !element.properties[static_cast<size_t>(cornerList)].type->integer) {
+            return "its list " + element.properties[static_cast<size_t>(cornerList)].name +
+                   " holds numbers of a floating-point type, not vertex numbers";
         }
         // The counts are bounded by the bytes after the header.
         if (vertices) {
