@@ -58,8 +58,9 @@ constexpr size_t MeshHeaderSize = 8;
 constexpr size_t MeshVertexRecordSize = 16;
 constexpr size_t MeshVertexPositionOffset = 0;
 constexpr size_t MeshVertexColourOffset = 12;
-// No coordinate of a position lies beyond this bound, and none is NaN or infinite: the
-// transforms must stay finite, and no scene of the game is nearly this large.
+// The asset builder writes no position with a coordinate beyond this bound, nor a NaN or an
+// infinite one: no scene of the game is nearly this large. The game itself uploads whatever
+// positions a file holds; OpenGL draws no triangle of a position that is not finite.
 constexpr float MeshMaxCoordinate = 1.0e6f;
 // False for NaN too.
 constexpr bool IsMeshCoordinateValid(float coordinate) {
