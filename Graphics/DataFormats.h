@@ -108,8 +108,7 @@ using RenderStateFlags = uint8_t;
     X(AlphaBlending, 0x01)      \
     X(DepthTesting, 0x02)       \
     X(DepthWriting, 0x04)       \
-    X(FaceCulling, 0x08)        \
-    X(Wireframe, 0x10)
+    X(FaceCulling, 0x08)
 
 namespace RenderState {
 #define DEFINE_RENDER_STATE(name, bit) constexpr RenderStateFlags name = bit;

@@ -36,8 +36,6 @@ constexpr RenderStateSwitch RenderStateSwitches[] = {
          glFrontFace(GL_CCW);
      },
      [] { glDisable(GL_CULL_FACE); }},
-    {RenderState::Wireframe, [] { glPolygonMode(GL_FRONT_AND_BACK, GL_LINE); },
-     [] { glPolygonMode(GL_FRONT_AND_BACK, GL_FILL); }},
 };
 
 constexpr bool EverySwitchIsOneRenderStateInOrder() {

@@ -162,7 +162,7 @@ TEST(InspectImage, TellsWhatTheGameIgnores) {
               "e.effect: effect file, 18 bytes\n"
               "  vertex shader: v.glsl\n"
               "  fragment shader: f.glsl\n"
-              "  render states: 0xF5 AlphaBlending DepthWriting Wireframe (bits 5 to 7 are set and ignored)\n"
+              "  render states: 0xF5 AlphaBlending DepthWriting (bits 4 to 7 are set and ignored)\n"
               "  3 bytes after the end, not used\n");
 
     MaterialSource material;

@@ -44,7 +44,7 @@ struct BadSource {
 const BadSource BadSources[] = {
     {"EffectWithoutStates", ParseEffect, "vertex a\nfragment b\n", "S: the 'states' line is missing"},
     {"EffectUnknownState", ParseEffect, "vertex a\nfragment b\nstates DepthTesting Blending\n",
-     "S:3: unknown render state 'Blending' (known: AlphaBlending, DepthTesting, DepthWriting, FaceCulling, Wireframe)"},
+     "S:3: unknown render state 'Blending' (known: AlphaBlending, DepthTesting, DepthWriting, FaceCulling)"},
     {"EffectStateTwice", ParseEffect, "vertex a\nfragment b\nstates FaceCulling FaceCulling\n",
      "S:3: render state 'FaceCulling' is named twice"},
     {"EffectSecondVertex", ParseEffect, "vertex a\n\nvertex b\n", "S:3: 'vertex' is given a second time"},
@@ -131,10 +131,8 @@ TEST(EffectSource, StateNamesAreTheGamesBits) {
     EXPECT_EQ(RenderStateNames[2].mask, 0x04);
     EXPECT_STREQ(RenderStateNames[3].name, "FaceCulling");
     EXPECT_EQ(RenderStateNames[3].mask, 0x08);
-    EXPECT_STREQ(RenderStateNames[4].name, "Wireframe");
-    EXPECT_EQ(RenderStateNames[4].mask, 0x10);
     EXPECT_EQ(NameRenderStates(0x0E), "DepthTesting DepthWriting FaceCulling");
-    EXPECT_EQ(NameRenderStates(0xE0), "none");
+    EXPECT_EQ(NameRenderStates(0xF0), "none");
 }
 
 TEST(MaterialSource, ValuesAreLittleEndianRecordsFollowedByNames) {

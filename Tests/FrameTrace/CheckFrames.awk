@@ -175,7 +175,6 @@ function buildExpectedFrame(    i, flags, program, vao, what, m, halfFov, f, nea
             expect("glFrontFace(mode = GL_CCW)", what ": front faces")
         } else
             expect("glDisable(cap = GL_CULL_FACE)", what ": culling")
-        expect("glPolygonMode(face = GL_FRONT_AND_BACK, mode = " (int(flags / 16) % 2 ? "GL_LINE" : "GL_FILL") ")", what ": polygon mode")
         expect("glUniform4fv(location = " location(program, "g_Color", what) ", count = 1, value = {" objectColour[i] "})", what ": the material's g_Color")
 
         identity(m)

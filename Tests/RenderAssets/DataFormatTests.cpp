@@ -220,8 +220,8 @@ TEST(DataFormatTables, UniformTypesGoByValueCountAndGlType) {
 }
 
 TEST(DataFormatTables, RenderStatesLeaveTheHighBitsIgnored) {
-    EXPECT_EQ(RenderStateCount, 5u);
-    EXPECT_EQ(IgnoredRenderStateBits, 0xE0);
+    EXPECT_EQ(RenderStateCount, 4u);
+    EXPECT_EQ(IgnoredRenderStateBits, 0xF0);
 }
 
 TEST(DataFormats, DescribesMalformedFileByPathAndProblem) {

@@ -44,7 +44,6 @@ struct RenderStates {
     bool depthWrites;
     bool culling;
     GLint frontFace;
-    GLint polygonMode;
 };
 
 RenderStates QueryRenderStates() {
@@ -57,8 +56,7 @@ RenderStates QueryRenderStates() {
             GetInteger(GL_DEPTH_FUNC),
             depthWrites == GL_TRUE,
             glIsEnabled(GL_CULL_FACE) == GL_TRUE,
-            GetInteger(GL_FRONT_FACE),
-            GetInteger(GL_POLYGON_MODE)};
+            GetInteger(GL_FRONT_FACE)};
 }
 
 // The opposite of everything an effect may set, so that every state a bind leaves shows
@@ -71,7 +69,6 @@ void SetContraryRenderStates(bool statesOn) {
     glBlendFunc(GL_ONE, GL_ZERO);
     glDepthFunc(GL_ALWAYS);
     glFrontFace(GL_CW);
-    glPolygonMode(GL_FRONT_AND_BACK, statesOn ? GL_LINE : GL_FILL);
 }
 
 void ExpectRenderStates(const RenderStates& actual, const RenderStates& expected) {
@@ -83,7 +80,6 @@ void ExpectRenderStates(const RenderStates& actual, const RenderStates& expected
     EXPECT_EQ(actual.depthWrites, expected.depthWrites);
     EXPECT_EQ(actual.culling, expected.culling);
     EXPECT_EQ(actual.frontFace, expected.frontFace);
-    EXPECT_EQ(actual.polygonMode, expected.polygonMode);
 }
 
 struct FlagsCase {
@@ -92,11 +88,11 @@ struct FlagsCase {
 };
 
 const FlagsCase FlagsCases[] = {
-    {0x00, {false, GL_ONE, GL_ZERO, false, GL_ALWAYS, false, false, GL_CW, GL_FILL}},
-    {0x1F, {true, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, true, GL_LEQUAL, true, true, GL_CCW, GL_LINE}},
-    // The bits above the last render state change nothing.
-    {IgnoredRenderStateBits | 0x05, {true, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, false, GL_ALWAYS, true, false, GL_CW, GL_FILL}},
-    {0x0A, {false, GL_ONE, GL_ZERO, true, GL_LEQUAL, false, true, GL_CCW, GL_FILL}},
+    {0x00, {false, GL_ONE, GL_ZERO, false, GL_ALWAYS, false, false, GL_CW}},
+    {0x0F, {true, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, true, GL_LEQUAL, true, true, GL_CCW}},
+    // Bits 4 to 7 change nothing: 0xF5 binds as 0x05.
+    {0xF5, {true, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, false, GL_ALWAYS, true, false, GL_CW}},
+    {0x0A, {false, GL_ONE, GL_ZERO, true, GL_LEQUAL, false, true, GL_CCW}},
 };
 
 class EffectFlagsTest : public RenderAssetTest, public testing::WithParamInterface<FlagsCase> {};
@@ -118,7 +114,6 @@ TEST_P(EffectFlagsTest, BindSetsTheProgramAndEveryRenderState) {
             expected.depthTest = (c.flags & RenderState::DepthTesting) != 0;
             expected.depthWrites = (c.flags & RenderState::DepthWriting) != 0;
             expected.culling = (c.flags & RenderState::FaceCulling) != 0;
-            expected.polygonMode = (c.flags & RenderState::Wireframe) != 0 ? GL_LINE : GL_FILL;
         }
         ExpectRenderStates(QueryRenderStates(), expected);
         EXPECT_EQ(GetInteger(GL_CURRENT_PROGRAM), static_cast<GLint>(effect.GetProgramId()));
@@ -240,7 +235,7 @@ TEST_F(EffectTest, MissingFileBuildsNothingAndBindsTheDefaultStates) {
     SetContraryRenderStates(false);
     effect.Bind();
     EXPECT_EQ(GetInteger(GL_CURRENT_PROGRAM), 0);
-    ExpectRenderStates(QueryRenderStates(), {false, GL_ONE, GL_ZERO, true, GL_LEQUAL, true, true, GL_CCW, GL_FILL});
+    ExpectRenderStates(QueryRenderStates(), {false, GL_ONE, GL_ZERO, true, GL_LEQUAL, true, true, GL_CCW});
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     glUseProgram(0);
     built.Release();
