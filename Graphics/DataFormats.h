@@ -170,9 +170,10 @@ constexpr size_t MaterialUniformNamesOffset(size_t effectPathLength, unsigned un
 
 // The uniform types that a material can set, each with the value count that stands for it
 // in a uniform record, its GLSL name, the GL type number that a shader's reflection gives
-// for it and the entry point that sends it. The value counts run 1, 2, 3 ... in list order,
-// so that the game finds the sender of a value count without a search; any other value
-// count is never set.
+// for it and the entry point that sends it. A record's value count is its type, and a record
+// holds four floats, so these four are all that the format can say (Assets/README.md says
+// why no row can be added). The value counts run 1 to 4 in list order, so that the game
+// finds the sender of a value count without a search; any other value count is never set.
 #define MATERIAL_UNIFORM_TYPES(X)       \
     X(1, "float", 0x1406, glUniform1fv) \
     X(2, "vec2", 0x8B50, glUniform2fv)  \

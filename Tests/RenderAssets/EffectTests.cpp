@@ -90,8 +90,8 @@ struct FlagsCase {
 const FlagsCase FlagsCases[] = {
     {0x00, {false, GL_ONE, GL_ZERO, false, GL_ALWAYS, false, false, GL_CW}},
     {0x0F, {true, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, true, GL_LEQUAL, true, true, GL_CCW}},
-    // Bits 4 to 7 change nothing: 0xF5 binds as 0x05.
-    {0xF5, {true, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, false, GL_ALWAYS, true, false, GL_CW}},
+    // The bits above the last render state change nothing: with them, 0x05 binds as 0x05.
+    {IgnoredRenderStateBits | 0x05, {true, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, false, GL_ALWAYS, true, false, GL_CW}},
     {0x0A, {false, GL_ONE, GL_ZERO, true, GL_LEQUAL, false, true, GL_CCW}},
 };
 
