@@ -47,6 +47,15 @@ public:
         }
     }
 
+    // What is moved from is left none, so that no parts outlive the block's ownership.
+    LocatedImage(LocatedImage&& other) noexcept
+        : m_image(std::exchange(other.m_image, FileImage())), m_parts(std::exchange(other.m_parts, Parts())) {}
+    LocatedImage& operator=(LocatedImage&& other) noexcept {
+        m_image = std::exchange(other.m_image, FileImage());
+        m_parts = std::exchange(other.m_parts, Parts());
+        return *this;
+    }
+
     explicit operator bool() const { return static_cast<bool>(m_image); }
     const Parts& GetParts() const { return m_parts; }
     const uint8_t* GetBytes() const { return m_image.bytes.get(); }
