@@ -26,7 +26,9 @@ uint32_t IsIndexOutOfRange(const uint8_t* indices, size_t i, uint32_t vertexCoun
     return static_cast<uint32_t>(ReadLittleEndian32(indices + MeshIndexSize * i) >= vertexCount);
 }
 
-// Every mesh load pays for this scan, so it must cost far less than the upload it guards.
+// An index at or past the vertex count would make a draw read beyond the vertex buffer, so
+// the indices are checked where the positions are not. Every mesh load pays for this scan,
+// so it must cost far less than the upload it guards.
 // It has no early exit, and it goes in blocks of eight indices, each index of a block kept
 // in its own lane until the end: at -O2 GCC vectorises only loops whose trip count it
 // knows, as the inner one's (-fopt-info-vec). The scan runs two to three times as fast at
