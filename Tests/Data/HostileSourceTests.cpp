@@ -24,31 +24,7 @@ void WriteText(const std::string& path, const std::string& text) {
     WriteFileOrFail(path, ByteBlock(text.begin(), text.end()));
 }
 
-ByteBlock FloatBytes(std::initializer_list<float> values) {
-    ByteBlock bytes;
-    for (float value : values) {
-        uint8_t little[4];
-        std::memcpy(little, &value, sizeof little);  // the test hosts are little-endian, as glTF is
-        bytes.insert(bytes.end(), little, little + 4);
-    }
-    return bytes;
-}
-
 const ByteBlock TrianglePositions = FloatBytes({0, 0, 0, 1, 0, 0, 0, 1, 0});
-
-std::string Base64(const ByteBlock& bytes) {
-    static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string text;
-    for (size_t i = 0; i < bytes.size(); i += 3) {
-        const uint32_t group = (uint32_t{bytes[i]} << 16) | (i + 1 < bytes.size() ? uint32_t{bytes[i + 1]} << 8 : 0) |
-                               (i + 2 < bytes.size() ? uint32_t{bytes[i + 2]} : 0);
-        const size_t left = bytes.size() - i;
-        for (size_t digit = 0; digit < 4; ++digit) {
-            text += digit <= std::min<size_t>(left, 3) ? digits[(group >> (18 - 6 * digit)) & 63] : '=';
-        }
-    }
-    return text;
-}
 
 // A glTF whose one mesh, "Tri", is the non-indexed triangles of `positions`, placed by `nodes`
 // (node 0 is the scene's root); the buffer is at `bufferUri`, or embedded when that is empty.

@@ -301,8 +301,8 @@ bool ReadBaseElements(GltfData& data, const GltfAccessor& accessor, const Json& 
     uint64_t offset = 0;
     if (!viewIndex) {
         if (accessor.count > data.file.sourceBytes) {
-            return Refuse(data, item + " claims " + std::to_string(accessor.count) + " elements, more than the " +
-                                    std::to_string(data.file.sourceBytes) + " bytes of the file and its buffers",
+            return Refuse(data, item + " claims " + std::to_string(accessor.count) +
+                                    " elements, more than the bytes of the file and its buffers hold",
                           error);
         }
         values.assign(static_cast<size_t>(accessor.count * accessor.components), T());
@@ -348,13 +348,13 @@ bool ReadSparseBytes(GltfData& data, const std::string& item, const Json* part, 
     GltfViewBytes found;
     if (!part || !TakeWholeNumber(*part, "bufferView", true, view) ||
         !TakeWholeNumber(*part, "byteOffset", false, offset)) {
-        return Refuse(data, item + " has no bufferView (a whole number)", error);
+        return Refuse(data, item + " have no bufferView (a whole number)", error);
     }
     if (!ReadViewBytes(data, view, found, error)) {
         return false;
     }
     if (!Fits(offset, count, size, size, found.size)) {
-        return Refuse(data, item + "'s " + std::to_string(count) + " items of " + std::to_string(size) +
+        return Refuse(data, item + ": " + std::to_string(count) + " items of " + std::to_string(size) +
                                 " bytes from byte " + std::to_string(offset) + " reach beyond the " +
                                 std::to_string(found.size) + " bytes of its buffer view " + std::to_string(view),
                       error);
@@ -387,8 +387,9 @@ bool ApplySparse(GltfData& data, const GltfAccessor& accessor, const Json& spars
     const uint64_t elementSize = uint64_t{accessor.componentSize} * accessor.components;
     const uint8_t* indexBytes = nullptr;
     const uint8_t* valueBytes = nullptr;
-    if (!ReadSparseBytes(data, item + "'s indices", indices, count, indexType.size, indexBytes, error) ||
-        !ReadSparseBytes(data, item + "'s values", FindMember(sparse, "values"), count, elementSize, valueBytes,
+    const std::string sparseItem = "its " + NameAccessor(accessor.index) + "'s sparse ";
+    if (!ReadSparseBytes(data, sparseItem + "indices", indices, count, indexType.size, indexBytes, error) ||
+        !ReadSparseBytes(data, sparseItem + "values", FindMember(sparse, "values"), count, elementSize, valueBytes,
                          error)) {
         return false;
     }
