@@ -80,7 +80,7 @@ double ReadComponent(const uint8_t* at, GltfComponent component, bool normalized
 // Whether `count` items of `size` bytes, `stride` apart from `offset`, fit in `available`
 // bytes; the count is held to the bytes first, so that nothing overflows.
 bool Fits(uint64_t offset, uint64_t count, uint64_t stride, uint64_t size, uint64_t available) {
-    if (offset > available || count > available || size > available) {
+    if (offset > available || count > available || size > available || (count > 1 && stride > available)) {
         return false;
     }
     return count == 0 || offset + (count - 1) * stride + size <= available;
@@ -146,6 +146,9 @@ bool ReadMeshoptFields(const GltfData& data, const std::string& view, const Json
 // The shapes meshoptimizer decodes: attribute streams of 4 to 256 bytes in fours, triangle
 // lists and index sequences of 2- or 4-byte indices, and the filters of attribute streams.
 std::string FindMeshoptShapeProblem(const MeshoptView& fields) {
+    if (fields.count == 0) {
+        return "a count of 0";
+    }
     if (fields.mode == "ATTRIBUTES") {
         if (fields.stride == 0 || fields.stride > 256 || fields.stride % 4 != 0) {
             return "a byteStride of " + std::to_string(fields.stride) + ", where attributes take 4 to 256 in fours";

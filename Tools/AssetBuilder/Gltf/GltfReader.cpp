@@ -27,6 +27,10 @@ size_t CountOf(const GltfFile& file, const char* name) {
     return ArrayLength(FindArray(file, name));
 }
 
+// Every node that places a mesh, or leads to one, costs the builder a kilobyte or so; nodes
+// that lead to no mesh cost nothing. Far more than a scene of the game has.
+constexpr size_t MaxPlacingNodes = 1u << 16;
+
 const std::string DeeperThanTheLimit = "deeper than " + std::to_string(MaxModelNesting) + " levels";
 constexpr uint32_t NoParent = UINT32_MAX;
 
@@ -364,7 +368,7 @@ bool ReadPrimitive(GltfData& data, const std::string& name, const std::string& e
     const Json* draco = FindDracoExtension(primitive);
     if (!(draco ? DecodeDracoPrimitive(data, element, *draco, geometry, error)
                 : ReadAccessorGeometry(data, element, primitive, geometry, error)) ||
-        !MakeTriangles(data.file, element, mode, geometry, corners, error)) {
+        !MakeTriangles(data.file, element, draco ? Triangles : mode, geometry, corners, error)) {
         return false;
     }
     parts.meshes.push_back(MakeMesh(name, geometry, corners, static_cast<unsigned>(material)));
@@ -396,8 +400,6 @@ bool ReadMesh(GltfData& data, uint64_t index, SceneParts& parts, std::string& er
 
 bool FillNode(GltfData& data, uint32_t index, aiNode& target, SceneParts& parts, std::string& error) {
     const Json& node = (*FindArray(data.file, "nodes"))[index];
-    const Json* name = FindMember(node, "name");
-    target.mName = aiString(name && name->is_string() ? name->get<std::string>() : std::string());
     if (!ReadNodeTransform(data.file, index, node, target.mTransformation, error)) {
         return false;
     }
@@ -432,23 +434,55 @@ void AddChildren(aiNode& parent, size_t count) {
     }
 }
 
-// The scene's tree of nodes under one root, on a stack of its own.
-bool MakeNodes(GltfData& data, const std::vector<uint32_t>& roots, const std::vector<std::vector<uint32_t>>& children,
-               aiNode& root, SceneParts& parts, std::string& error) {
-    AddChildren(root, roots.size());
-    std::vector<std::pair<uint32_t, aiNode*>> pending;
-    for (size_t i = 0; i < roots.size(); ++i) {
-        pending.emplace_back(roots[i], root.mChildren[i]);
+// Which nodes place a mesh or have a descendant that does: each node with a mesh marks its
+// ancestors, up to the first one already marked, so each node is marked once.
+std::vector<bool> FindPlacingNodes(const GltfFile& file, const std::vector<uint32_t>& parentOf) {
+    const Json* nodes = FindArray(file, "nodes");
+    std::vector<bool> placing(parentOf.size(), false);
+    for (uint32_t node = 0; node < placing.size(); ++node) {
+        for (uint32_t at = node; FindMember((*nodes)[node], "mesh") && at != NoParent && !placing[at];
+             at = parentOf[at]) {
+            placing[at] = true;
+        }
     }
-    while (!pending.empty()) {
+    return placing;
+}
+
+std::vector<uint32_t> PlacingOnly(const std::vector<uint32_t>& nodes, const std::vector<bool>& placing) {
+    std::vector<uint32_t> kept;
+    for (uint32_t node : nodes) {
+        if (placing[node]) {
+            kept.push_back(node);
+        }
+    }
+    return kept;
+}
+
+// The scene's tree of the nodes that place meshes, under one root, on a stack of its own.
+bool MakeNodes(GltfData& data, const std::vector<uint32_t>& roots, const std::vector<std::vector<uint32_t>>& children,
+               const std::vector<bool>& placing, aiNode& root, SceneParts& parts, std::string& error) {
+    const std::vector<uint32_t> placingRoots = PlacingOnly(roots, placing);
+    AddChildren(root, placingRoots.size());
+    std::vector<std::pair<uint32_t, aiNode*>> pending;
+    for (size_t i = 0; i < placingRoots.size(); ++i) {
+        pending.emplace_back(placingRoots[i], root.mChildren[i]);
+    }
+    for (size_t made = placingRoots.size(); !pending.empty();) {
         const std::pair<uint32_t, aiNode*> next = pending.back();
         pending.pop_back();
+        const std::vector<uint32_t> kept = PlacingOnly(children[next.first], placing);
+        made += kept.size();
+        if (made > MaxPlacingNodes) {
+            return Refuse(data.file, "more than " + std::to_string(MaxPlacingNodes) +
+                                         " of its nodes place meshes, the most the builder takes",
+                          error);
+        }
         if (!FillNode(data, next.first, *next.second, parts, error)) {
             return false;
         }
-        AddChildren(*next.second, children[next.first].size());
-        for (size_t i = 0; i < children[next.first].size(); ++i) {
-            pending.emplace_back(children[next.first][i], next.second->mChildren[i]);
+        AddChildren(*next.second, kept.size());
+        for (size_t i = 0; i < kept.size(); ++i) {
+            pending.emplace_back(kept[i], next.second->mChildren[i]);
         }
     }
     return true;
@@ -521,7 +555,7 @@ bool ReadGltfScene(const std::string& path, std::unique_ptr<aiScene>& scene, std
     GltfData data{file, {}, {}, 0};
     SceneParts parts;
     auto root = std::make_unique<aiNode>();
-    if (!MakeNodes(data, roots, children, *root, parts, error)) {
+    if (!MakeNodes(data, roots, children, FindPlacingNodes(file, parentOf), *root, parts, error)) {
         return false;
     }
     scene = AssembleScene(materials, parts, root);
