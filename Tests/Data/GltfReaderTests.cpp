@@ -94,6 +94,13 @@ const GltfCase GltfCases[] = {
      "@: it requires the glTF extension KHR_materials_volume, which the builder does not read; export the model "
      "without it (the exporter's or the optimiser's option that adds it)",
      {}},
+    // Plain floats where the extension says meshoptimizer's stream is: not built as positions.
+    {"MeshoptViewThatDoesNotDecode", TrianglePositions,
+     R"([{"buffer": 0, "byteLength": 36, "extensions": {"EXT_meshopt_compression": {"buffer": 0, "byteLength": 36,
+          "byteStride": 12, "count": 3, "mode": "ATTRIBUTES"}}}])",
+     PositionAccessor, PositionOnly, PlainNode,
+     R"("extensionsUsed": ["EXT_meshopt_compression"], "extensionsRequired": ["EXT_meshopt_compression"],)", nullptr,
+     "@: its buffer view 0's EXT_meshopt_compression data does not decode (meshoptimizer's error -1)", {}},
     // Linear red, green and blue, with the alpha of 1 that glTF gives a VEC3 colour.
     {"Vec3ColoursGetAlphaOne", PositionsAndVec3Colours,
      R"([{"buffer": 0, "byteLength": 36}, {"buffer": 0, "byteOffset": 36, "byteLength": 36}])",

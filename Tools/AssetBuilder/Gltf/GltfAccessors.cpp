@@ -201,7 +201,7 @@ int DecodeMeshopt(const MeshoptView& fields, const uint8_t* source, ByteBlock& d
 
 bool DecodeMeshoptView(GltfData& data, uint64_t viewIndex, const Json& extension, const char* name,
                        std::string& error) {
-    const std::string view = "buffer view " + std::to_string(viewIndex);
+    const std::string view = "its buffer view " + std::to_string(viewIndex);
     MeshoptView fields;
     fields.extension = name;
     if (!ReadMeshoptFields(data, view, extension, fields, error)) {
