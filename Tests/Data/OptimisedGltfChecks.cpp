@@ -32,12 +32,12 @@ struct Optimised {
 };
 
 const Optimised OptimisedFiles[] = {
-    {"gltfpack", 14},          // KHR_mesh_quantization
-    {"gltfpack-c", 14},        // and EXT_meshopt_compression
-    {"quantize", 14},          // gltf-transform quantize
-    {"quantize-8", 8},         // --quantize-position 8
-    {"meshopt", 14},           // gltf-transform meshopt: quantised, then EXT_meshopt_compression
-    {"draco", 14},             // gltf-transform draco: KHR_draco_mesh_compression
+    {"gltfpack", 14},    // KHR_mesh_quantization
+    {"gltfpack-c", 14},  // and EXT_meshopt_compression
+    {"quantize", 14},    // gltf-transform quantize
+    {"quantize-8", 8},   // --quantize-position 8
+    {"meshopt", 14},     // gltf-transform meshopt: quantised, then EXT_meshopt_compression
+    {"draco", 14},       // gltf-transform draco: KHR_draco_mesh_compression
 };
 
 struct Difference {
@@ -127,10 +127,11 @@ TEST_P(OptimisedGltfTest, GivesThePlainExportsTrianglesWithinAQuantisationStep) 
         largest.colour = std::max(largest.colour, nearest.colour);
         largest.alpha = std::max(largest.alpha, nearest.alpha);
     }
-    std::printf("%s: %zu vertices, %zu triangles; farthest corner %.3g (step %.3g), colour within %d, alpha within "
-                "%d, %zu of the plain triangles met\n",
-                GetParam().mesh, optimised.vertices.size(), triangles, largest.position, step, largest.colour,
-                largest.alpha, static_cast<size_t>(std::count(matched.begin(), matched.end(), true)));
+    std::printf(
+        "%s: %zu vertices, %zu triangles; farthest corner %.3g (step %.3g), colour within %d, alpha within "
+        "%d, %zu of the plain triangles met\n",
+        GetParam().mesh, optimised.vertices.size(), triangles, largest.position, step, largest.colour, largest.alpha,
+        static_cast<size_t>(std::count(matched.begin(), matched.end(), true)));
     EXPECT_LE(largest.position, step);
     EXPECT_LE(largest.colour, 1);
     EXPECT_LE(largest.alpha, 1);

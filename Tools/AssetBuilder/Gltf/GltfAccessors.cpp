@@ -14,9 +14,8 @@ struct ComponentType {
 };
 
 const ComponentType ComponentTypes[] = {
-    {GltfComponent::Byte, 1, true},         {GltfComponent::UnsignedByte, 1, true},
-    {GltfComponent::Short, 2, true},        {GltfComponent::UnsignedShort, 2, true},
-    {GltfComponent::UnsignedInt, 4, false}, {GltfComponent::Float, 4, false},
+    {GltfComponent::Byte, 1, true},          {GltfComponent::UnsignedByte, 1, true}, {GltfComponent::Short, 2, true},
+    {GltfComponent::UnsignedShort, 2, true}, {GltfComponent::UnsignedInt, 4, false}, {GltfComponent::Float, 4, false},
 };
 
 struct ElementType {
@@ -127,17 +126,19 @@ bool ReadMeshoptFields(const GltfData& data, const std::string& view, const Json
         !TakeWholeNumber(extension, "byteStride", true, fields.stride) ||
         !TakeWholeNumber(extension, "count", true, fields.count) || !TakeString(extension, "mode", fields.mode) ||
         !TakeString(extension, "filter", fields.filter)) {
-        return Refuse(data, item + " lacks buffer, byteLength, byteStride, count or mode, or gives one that is not "
-                              "a whole number or a name",
+        return Refuse(data,
+                      item +
+                          " lacks buffer, byteLength, byteStride, count or mode, or gives one that is not "
+                          "a whole number or a name",
                       error);
     }
     if (fields.buffer >= data.file.buffers.size() || !data.file.buffers[fields.buffer].hasBytes) {
-        return Refuse(data, item + " names buffer " + std::to_string(fields.buffer) + ", which holds no bytes",
-                      error);
+        return Refuse(data, item + " names buffer " + std::to_string(fields.buffer) + ", which holds no bytes", error);
     }
     if (!Fits(fields.offset, 1, 0, fields.length, data.file.buffers[fields.buffer].bytes.size())) {
-        return Refuse(data, item + "'s " + std::to_string(fields.length) + " bytes from byte " +
-                                std::to_string(fields.offset) + " lie beyond its buffer",
+        return Refuse(data,
+                      item + "'s " + std::to_string(fields.length) + " bytes from byte " +
+                          std::to_string(fields.offset) + " lie beyond its buffer",
                       error);
     }
     return true;
@@ -213,9 +214,10 @@ bool DecodeMeshoptView(GltfData& data, uint64_t viewIndex, const Json& extension
     }
     const uint64_t left = MaxDecodedGltfBytes - data.decodedBytes;
     if (fields.count > left / fields.stride) {
-        return Refuse(data, view + "'s " + name + " decodes to " + std::to_string(fields.count) + " elements of " +
-                                std::to_string(fields.stride) + " bytes, beyond the " +
-                                std::to_string(MaxDecodedGltfBytes) + " bytes the builder decodes from one model",
+        return Refuse(data,
+                      view + "'s " + name + " decodes to " + std::to_string(fields.count) + " elements of " +
+                          std::to_string(fields.stride) + " bytes, beyond the " + std::to_string(MaxDecodedGltfBytes) +
+                          " bytes the builder decodes from one model",
                       error);
     }
     ByteBlock& decoded = data.decodedViews[viewIndex];
@@ -224,9 +226,9 @@ bool DecodeMeshoptView(GltfData& data, uint64_t viewIndex, const Json& extension
     const uint8_t* source = data.file.buffers[fields.buffer].bytes.data() + fields.offset;
     const int result = DecodeMeshopt(fields, source, decoded);
     if (result != 0) {
-        return Refuse(data, view + "'s " + name + " data does not decode (meshoptimizer's error " +
-                                std::to_string(result) + ")",
-                      error);
+        return Refuse(
+            data, view + "'s " + name + " data does not decode (meshoptimizer's error " + std::to_string(result) + ")",
+            error);
     }
     data.viewDecoded[viewIndex] = true;
     return true;
@@ -243,20 +245,23 @@ bool ReadPlainView(GltfData& data, uint64_t viewIndex, const Json& view, GltfVie
                       error);
     }
     if (buffer >= data.file.buffers.size()) {
-        return Refuse(data, "its " + item + " names buffer " + std::to_string(buffer) + ", but the file has " +
-                                std::to_string(data.file.buffers.size()),
+        return Refuse(data,
+                      "its " + item + " names buffer " + std::to_string(buffer) + ", but the file has " +
+                          std::to_string(data.file.buffers.size()),
                       error);
     }
     const GltfBuffer& source = data.file.buffers[buffer];
     if (!source.hasBytes) {
-        return Refuse(data, "its " + item + " lies in buffer " + std::to_string(buffer) +
-                                ", which is a stand-in of a compressed file and holds no bytes",
+        return Refuse(data,
+                      "its " + item + " lies in buffer " + std::to_string(buffer) +
+                          ", which is a stand-in of a compressed file and holds no bytes",
                       error);
     }
     if (!Fits(offset, 1, 0, length, source.bytes.size())) {
-        return Refuse(data, "its " + item + "'s " + std::to_string(length) + " bytes from byte " +
-                                std::to_string(offset) + " lie beyond the " + std::to_string(source.bytes.size()) +
-                                " of buffer " + std::to_string(buffer),
+        return Refuse(data,
+                      "its " + item + "'s " + std::to_string(length) + " bytes from byte " + std::to_string(offset) +
+                          " lie beyond the " + std::to_string(source.bytes.size()) + " of buffer " +
+                          std::to_string(buffer),
                       error);
     }
     bytes.bytes = source.bytes.data() + offset;
@@ -304,8 +309,9 @@ bool ReadBaseElements(GltfData& data, const GltfAccessor& accessor, const Json& 
     uint64_t offset = 0;
     if (!viewIndex) {
         if (accessor.count > data.file.sourceBytes) {
-            return Refuse(data, item + " claims " + std::to_string(accessor.count) +
-                                    " elements, more than the bytes of the file and its buffers hold",
+            return Refuse(data,
+                          item + " claims " + std::to_string(accessor.count) +
+                              " elements, more than the bytes of the file and its buffers hold",
                           error);
         }
         values.assign(static_cast<size_t>(accessor.count * accessor.components), T());
@@ -320,16 +326,18 @@ bool ReadBaseElements(GltfData& data, const GltfAccessor& accessor, const Json& 
     }
     const uint64_t stride = bytes.stride != 0 ? bytes.stride : elementSize;
     if (stride < elementSize) {
-        return Refuse(data, item + "'s buffer view " + std::to_string(view) + " has a byteStride of " +
-                                std::to_string(stride) + ", less than the " + std::to_string(elementSize) +
-                                " bytes of one element",
+        return Refuse(data,
+                      item + "'s buffer view " + std::to_string(view) + " has a byteStride of " +
+                          std::to_string(stride) + ", less than the " + std::to_string(elementSize) +
+                          " bytes of one element",
                       error);
     }
     if (!Fits(offset, accessor.count, stride, elementSize, bytes.size)) {
-        return Refuse(data, item + "'s " + std::to_string(accessor.count) + " elements of " +
-                                std::to_string(elementSize) + " bytes, " + std::to_string(stride) +
-                                " apart from byte " + std::to_string(offset) + ", reach beyond the " +
-                                std::to_string(bytes.size) + " bytes of its buffer view " + std::to_string(view),
+        return Refuse(data,
+                      item + "'s " + std::to_string(accessor.count) + " elements of " + std::to_string(elementSize) +
+                          " bytes, " + std::to_string(stride) + " apart from byte " + std::to_string(offset) +
+                          ", reach beyond the " + std::to_string(bytes.size) + " bytes of its buffer view " +
+                          std::to_string(view),
                       error);
     }
     values.resize(static_cast<size_t>(accessor.count * accessor.components));
@@ -357,9 +365,10 @@ bool ReadSparseBytes(GltfData& data, const std::string& item, const Json* part, 
         return false;
     }
     if (!Fits(offset, count, size, size, found.size)) {
-        return Refuse(data, item + ": " + std::to_string(count) + " items of " + std::to_string(size) +
-                                " bytes from byte " + std::to_string(offset) + " reach beyond the " +
-                                std::to_string(found.size) + " bytes of its buffer view " + std::to_string(view),
+        return Refuse(data,
+                      item + ": " + std::to_string(count) + " items of " + std::to_string(size) + " bytes from byte " +
+                          std::to_string(offset) + " reach beyond the " + std::to_string(found.size) +
+                          " bytes of its buffer view " + std::to_string(view),
                       error);
     }
     bytes = found.bytes + offset;
@@ -373,8 +382,7 @@ bool ApplySparse(GltfData& data, const GltfAccessor& accessor, const Json& spars
     const std::string item = "its " + NameAccessor(accessor.index) + "'s sparse part";
     uint64_t count = 0;
     if (!TakeWholeNumber(sparse, "count", true, count) || count == 0 || count > accessor.count) {
-        return Refuse(data, item + " gives no count from 1 to the accessor's " + std::to_string(accessor.count),
-                      error);
+        return Refuse(data, item + " gives no count from 1 to the accessor's " + std::to_string(accessor.count), error);
     }
     const Json* indices = FindMember(sparse, "indices");
     if (!indices) {
@@ -400,9 +408,9 @@ bool ApplySparse(GltfData& data, const GltfAccessor& accessor, const Json& spars
         const uint64_t element =
             static_cast<uint64_t>(ReadComponent(indexBytes + i * indexType.size, indexType.component, false));
         if (element >= accessor.count) {
-            return Refuse(data, item + "'s index " + std::to_string(i) + " names element " +
-                                    std::to_string(element) + ", but the accessor has " +
-                                    std::to_string(accessor.count),
+            return Refuse(data,
+                          item + "'s index " + std::to_string(i) + " names element " + std::to_string(element) +
+                              ", but the accessor has " + std::to_string(accessor.count),
                           error);
         }
         for (uint32_t c = 0; c < accessor.components; ++c) {
@@ -432,8 +440,9 @@ std::string NameAccessor(uint64_t index) {
 bool ReadViewBytes(GltfData& data, uint64_t viewIndex, GltfViewBytes& bytes, std::string& error) {
     const Json* view = FindArrayItem(data, "bufferViews", viewIndex);
     if (!view || !view->is_object()) {
-        return Refuse(data, "it names buffer view " + std::to_string(viewIndex) + ", but the file has " +
-                                std::to_string(ArrayLength(FindMember(data.file.document, "bufferViews"))),
+        return Refuse(data,
+                      "it names buffer view " + std::to_string(viewIndex) + ", but the file has " +
+                          std::to_string(ArrayLength(FindMember(data.file.document, "bufferViews"))),
                       error);
     }
     uint64_t stride = 0;
@@ -463,9 +472,9 @@ bool ReadAccessorLayout(const GltfData& data, uint64_t index, GltfAccessor& acce
     const std::string item = "its " + NameAccessor(index);
     const Json* object = FindArrayItem(data, "accessors", index);
     if (!object || !object->is_object()) {
-        return Refuse(data, "it names " + NameAccessor(index) + ", but the file has " +
-                                std::to_string(ArrayLength(FindMember(data.file.document, "accessors"))) +
-                                " accessors",
+        return Refuse(data,
+                      "it names " + NameAccessor(index) + ", but the file has " +
+                          std::to_string(ArrayLength(FindMember(data.file.document, "accessors"))) + " accessors",
                       error);
     }
     accessor.index = index;
@@ -492,15 +501,14 @@ bool ReadAccessorLayout(const GltfData& data, uint64_t index, GltfAccessor& acce
     const Json* normalized = FindMember(*object, "normalized");
     accessor.normalized = normalized && normalized->is_boolean() && normalized->get<bool>();
     if (accessor.normalized && !component.mayBeNormalized) {
-        return Refuse(data, item + " is normalized, which an accessor of " + NameComponent(accessor.component) +
-                                " cannot be",
+        return Refuse(data,
+                      item + " is normalized, which an accessor of " + NameComponent(accessor.component) + " cannot be",
                       error);
     }
     return true;
 }
 
-bool ReadAccessorValues(GltfData& data, const GltfAccessor& accessor, std::vector<float>& values,
-                        std::string& error) {
+bool ReadAccessorValues(GltfData& data, const GltfAccessor& accessor, std::vector<float>& values, std::string& error) {
     return ReadElements(data, accessor, values, error);
 }
 

@@ -55,8 +55,7 @@ std::string NameAccessor(uint64_t index);
 bool ReadAccessorLayout(const GltfData& data, uint64_t index, GltfAccessor& accessor, std::string& error);
 
 // Every element's components, dequantised: count times components values.
-bool ReadAccessorValues(GltfData& data, const GltfAccessor& accessor, std::vector<float>& values,
-                        std::string& error);
+bool ReadAccessorValues(GltfData& data, const GltfAccessor& accessor, std::vector<float>& values, std::string& error);
 // An index accessor's values as whole numbers.
 bool ReadAccessorIndices(GltfData& data, const GltfAccessor& accessor, std::vector<uint32_t>& values,
                          std::string& error);

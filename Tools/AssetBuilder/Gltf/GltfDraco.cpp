@@ -13,8 +13,7 @@ bool Refuse(const GltfData& data, const std::string& what, std::string& error) {
 }
 
 // The Draco attribute that the extension's `attributes` names for `semantic`, or nullptr.
-const draco::PointAttribute* FindDracoAttribute(const draco::Mesh& mesh, const Json& extension,
-                                                const char* semantic) {
+const draco::PointAttribute* FindDracoAttribute(const draco::Mesh& mesh, const Json& extension, const char* semantic) {
     const Json* attributes = FindMember(extension, "attributes");
     const Json* id = attributes ? FindMember(*attributes, semantic) : nullptr;
     uint64_t uniqueId = 0;
@@ -40,8 +39,8 @@ double IntegerScale(const draco::PointAttribute& attribute) {
     }
 }
 
-bool ReadDracoValues(const draco::Mesh& mesh, const draco::PointAttribute& attribute, int components,
-                     double scale, std::vector<float>& values) {
+bool ReadDracoValues(const draco::Mesh& mesh, const draco::PointAttribute& attribute, int components, double scale,
+                     std::vector<float>& values) {
     const uint32_t points = mesh.num_points();
     values.assign(static_cast<size_t>(points) * 4, 1.0f);  // alpha 1 where none is given
     float value[4] = {0.0f, 0.0f, 0.0f, 1.0f};
@@ -58,8 +57,8 @@ bool ReadDracoValues(const draco::Mesh& mesh, const draco::PointAttribute& attri
     return true;
 }
 
-bool TakePositions(const GltfData& data, const std::string& element, const draco::Mesh& mesh,
-                   const Json& extension, GltfGeometry& geometry, std::string& error) {
+bool TakePositions(const GltfData& data, const std::string& element, const draco::Mesh& mesh, const Json& extension,
+                   GltfGeometry& geometry, std::string& error) {
     const draco::PointAttribute* positions = FindDracoAttribute(mesh, extension, "POSITION");
     if (!positions || positions->num_components() != 3) {
         return Refuse(data, element + ": its Draco data has no POSITION of three components", error);
@@ -111,9 +110,10 @@ bool DecodeDracoPrimitive(GltfData& data, const std::string& element, const Json
     draco::Decoder decoder;
     draco::StatusOr<std::unique_ptr<draco::Mesh>> decoded = decoder.DecodeMeshFromBuffer(&buffer);
     if (!decoded.ok()) {
-        return Refuse(data, element + ": its KHR_draco_mesh_compression data does not decode: " +
-                                decoded.status().error_msg_string(),
-                      error);
+        return Refuse(
+            data,
+            element + ": its KHR_draco_mesh_compression data does not decode: " + decoded.status().error_msg_string(),
+            error);
     }
     const draco::Mesh& mesh = *decoded.value();
     if (!TakePositions(data, element, mesh, extension, geometry, error) ||

@@ -12,8 +12,8 @@ namespace {
 
 constexpr size_t GlbHeaderSize = 12;
 constexpr size_t GlbChunkHeaderSize = 8;
-constexpr uint32_t GlbMagic = 0x46546C67;      // "glTF"
-constexpr uint32_t GlbJsonChunk = 0x4E4F534A;  // "JSON"
+constexpr uint32_t GlbMagic = 0x46546C67;        // "glTF"
+constexpr uint32_t GlbJsonChunk = 0x4E4F534A;    // "JSON"
 constexpr uint32_t GlbBinaryChunk = 0x004E4942;  // "BIN\0"
 
 struct GltfExtension {
@@ -180,8 +180,9 @@ bool ReadUriBytes(const std::string& modelPath, const std::string& uri, const st
             return false;
         }
         if (!DecodeBase64(uri, comma + 1, bytes)) {
-            error = modelPath + ": its " + item + " is a data URI whose base64 is not valid (only A-Z, a-z, 0-9, "
-                                                  "'+' and '/', and '=' at the end)";
+            error = modelPath + ": its " + item +
+                    " is a data URI whose base64 is not valid (only A-Z, a-z, 0-9, "
+                    "'+' and '/', and '=' at the end)";
             return false;
         }
         return true;
@@ -239,8 +240,9 @@ bool ReadBuffer(const GlbChunks& chunks, size_t index, const Json& buffer, GltfF
     }
     if (!uri) {
         if (index != 0 || !chunks.binary) {
-            error = file.path + ": its " + item + " has no uri, and only the first buffer of a .glb with a binary "
-                                                  "chunk may have none";
+            error = file.path + ": its " + item +
+                    " has no uri, and only the first buffer of a .glb with a binary "
+                    "chunk may have none";
             return false;
         }
         taken.bytes.assign(chunks.binary, chunks.binary + chunks.binarySize);
@@ -338,8 +340,8 @@ bool CheckImageReferences(const GltfFile& file, std::string& error) {
             const Json* uri = info ? ImageUriOfTexture(file.document, *info) : nullptr;
             if (uri && IsOutsideTheFolder(file.path, uri->get<std::string>())) {
                 const Json* name = FindMember(material, "name");
-                const std::string named = name && name->is_string() ? "'" + name->get<std::string>() + "'"
-                                                                      : std::to_string(m);
+                const std::string named =
+                    name && name->is_string() ? "'" + name->get<std::string>() + "'" : std::to_string(m);
                 error = file.path + ": its material " + named + " refers to " + uri->get<std::string>() +
                         ", which lies outside " + NameFolder(FolderOf(file.path));
                 return false;

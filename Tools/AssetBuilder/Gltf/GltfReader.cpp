@@ -46,8 +46,9 @@ bool ReadChildren(const GltfFile& file, std::vector<std::vector<uint32_t>>& chil
                 return Refuse(file, "glTF node " + std::to_string(node) + "'s children are not node numbers", error);
             }
             if (child >= children.size()) {
-                return Refuse(file, "glTF node " + std::to_string(node) + " names child " + std::to_string(child) +
-                                        ", but the file has " + std::to_string(children.size()) + " nodes",
+                return Refuse(file,
+                              "glTF node " + std::to_string(node) + " names child " + std::to_string(child) +
+                                  ", but the file has " + std::to_string(children.size()) + " nodes",
                               error);
             }
             children[node].push_back(static_cast<uint32_t>(child));
@@ -119,11 +120,11 @@ bool FindRootNodes(const GltfFile& file, const std::vector<uint32_t>& parentOf, 
                           error);
         }
         if (parentOf[node] != NoParent || named[node]) {
-            return Refuse(file, "its scene " + std::to_string(sceneIndex) + " names glTF node " +
-                                    std::to_string(node) +
-                                    (named[node] ? " twice" : ", which is a child of glTF node " +
-                                                                  std::to_string(parentOf[node])),
-                          error);
+            return Refuse(
+                file,
+                "its scene " + std::to_string(sceneIndex) + " names glTF node " + std::to_string(node) +
+                    (named[node] ? " twice" : ", which is a child of glTF node " + std::to_string(parentOf[node])),
+                error);
         }
         named[node] = true;
         roots.push_back(static_cast<uint32_t>(node));
@@ -151,8 +152,8 @@ bool ReadNodeTransform(const GltfFile& file, uint32_t index, const Json& node, a
     double rotation[4] = {0, 0, 0, 1};  // x, y, z, w
     double scale[3] = {1, 1, 1};
     const Json* given[3] = {FindMember(node, "translation"), FindMember(node, "rotation"), FindMember(node, "scale")};
-    if ((given[0] && !IsNumberArray(*given[0], 3, translation)) || (given[1] && !IsNumberArray(*given[1], 4, rotation)) ||
-        (given[2] && !IsNumberArray(*given[2], 3, scale))) {
+    if ((given[0] && !IsNumberArray(*given[0], 3, translation)) ||
+        (given[1] && !IsNumberArray(*given[1], 4, rotation)) || (given[2] && !IsNumberArray(*given[2], 3, scale))) {
         return Refuse(file, item + "'s translation, rotation or scale is not 3, 4 or 3 numbers", error);
     }
     const aiVector3D scaling(static_cast<float>(scale[0]), static_cast<float>(scale[1]), static_cast<float>(scale[2]));
@@ -192,9 +193,10 @@ bool ReadPositions(GltfData& data, const std::string& element, uint64_t index, G
         return false;
     }
     if (accessor.type != "VEC3" || !IsPositionComponent(accessor)) {
-        return Refuse(data.file, element + ": its POSITION, " + NameAccessor(index) + ", is " + accessor.type + " of " +
-                                     NameGltfComponent(accessor.component) +
-                                     "; positions are VEC3 of FLOAT, or of 8- or 16-bit integers",
+        return Refuse(data.file,
+                      element + ": its POSITION, " + NameAccessor(index) + ", is " + accessor.type + " of " +
+                          NameGltfComponent(accessor.component) +
+                          "; positions are VEC3 of FLOAT, or of 8- or 16-bit integers",
                       error);
     }
     return ReadAccessorValues(data, accessor, geometry.positions, error);
@@ -207,16 +209,17 @@ bool ReadColours(GltfData& data, const std::string& element, uint64_t index, Glt
         return false;
     }
     if ((accessor.type != "VEC3" && accessor.type != "VEC4") || !IsColourComponent(accessor)) {
-        return Refuse(data.file, element + ": its COLOR_0, " + NameAccessor(index) + ", is " + accessor.type + " of " +
-                                     (accessor.normalized ? "normalized " : "") +
-                                     NameGltfComponent(accessor.component) +
-                                     "; colours are VEC3 or VEC4 of FLOAT, or of normalized UNSIGNED_BYTE or "
-                                     "UNSIGNED_SHORT",
+        return Refuse(data.file,
+                      element + ": its COLOR_0, " + NameAccessor(index) + ", is " + accessor.type + " of " +
+                          (accessor.normalized ? "normalized " : "") + NameGltfComponent(accessor.component) +
+                          "; colours are VEC3 or VEC4 of FLOAT, or of normalized UNSIGNED_BYTE or "
+                          "UNSIGNED_SHORT",
                       error);
     }
     if (accessor.count * 3 != geometry.positions.size()) {
-        return Refuse(data.file, element + ": its COLOR_0 has " + std::to_string(accessor.count) +
-                                     " values, but its POSITION " + std::to_string(geometry.positions.size() / 3),
+        return Refuse(data.file,
+                      element + ": its COLOR_0 has " + std::to_string(accessor.count) + " values, but its POSITION " +
+                          std::to_string(geometry.positions.size() / 3),
                       error);
     }
     std::vector<float> values;
@@ -242,8 +245,9 @@ bool ReadIndices(GltfData& data, const std::string& element, uint64_t index, Glt
     if (accessor.type != "SCALAR" || accessor.normalized ||
         (accessor.component != GltfComponent::UnsignedByte && accessor.component != GltfComponent::UnsignedShort &&
          accessor.component != GltfComponent::UnsignedInt)) {
-        return Refuse(data.file, element + ": its indices, " + NameAccessor(index) +
-                                     ", are not SCALAR of UNSIGNED_BYTE, UNSIGNED_SHORT or UNSIGNED_INT",
+        return Refuse(data.file,
+                      element + ": its indices, " + NameAccessor(index) +
+                          ", are not SCALAR of UNSIGNED_BYTE, UNSIGNED_SHORT or UNSIGNED_INT",
                       error);
     }
     geometry.indexed = true;
@@ -268,7 +272,8 @@ bool ReadAccessorGeometry(GltfData& data, const std::string& element, const Json
     uint64_t positionIndex = 0;
     uint64_t colourIndex = 0;
     uint64_t indicesIndex = 0;
-    if (!attributes || !TakeAccessorIndex(data.file, element, *attributes, "POSITION", position, positionIndex, error) ||
+    if (!attributes ||
+        !TakeAccessorIndex(data.file, element, *attributes, "POSITION", position, positionIndex, error) ||
         !TakeAccessorIndex(data.file, element, *attributes, "COLOR_0", colour, colourIndex, error) ||
         !TakeAccessorIndex(data.file, element, primitive, "indices", indices, indicesIndex, error)) {
         return !error.empty() ? false : Refuse(data.file, element + " has no attributes", error);
@@ -288,9 +293,10 @@ bool MakeTriangles(const GltfFile& file, const std::string& element, uint64_t mo
     auto corner = [&](size_t i) { return geometry.indexed ? geometry.indices[i] : static_cast<uint32_t>(i); };
     if (mode == Triangles) {
         if (count % 3 != 0) {
-            return Refuse(file, element + ": a triangle list of " + std::to_string(count) +
-                                    " corners, which is not a multiple of 3",
-                          error);
+            return Refuse(
+                file,
+                element + ": a triangle list of " + std::to_string(count) + " corners, which is not a multiple of 3",
+                error);
         }
         corners.resize(count);
         for (size_t i = 0; i < count; ++i) {
@@ -352,15 +358,18 @@ bool ReadPrimitive(GltfData& data, const std::string& name, const std::string& e
     const Json* modeValue = FindMember(primitive, "mode");
     const Json* materialValue = FindMember(primitive, "material");
     if ((modeValue && (!IsWholeNumber(*modeValue, TriangleFan, mode))) ||
-        (materialValue && (!IsWholeNumber(*materialValue, UINT32_MAX, material) ||
-                           material >= CountOf(data.file, "materials")))) {
-        return Refuse(data.file, element + ": its mode is not one of glTF's (0 to 6), or its material not one of the "
-                                           "file's " + std::to_string(CountOf(data.file, "materials")),
+        (materialValue &&
+         (!IsWholeNumber(*materialValue, UINT32_MAX, material) || material >= CountOf(data.file, "materials")))) {
+        return Refuse(data.file,
+                      element +
+                          ": its mode is not one of glTF's (0 to 6), or its material not one of the "
+                          "file's " +
+                          std::to_string(CountOf(data.file, "materials")),
                       error);
     }
     if (mode < Triangles) {
-        return Refuse(data.file, element + ": points or lines (mode " + std::to_string(mode) +
-                                     "), which the game cannot draw",
+        return Refuse(data.file,
+                      element + ": points or lines (mode " + std::to_string(mode) + "), which the game cannot draw",
                       error);
     }
     GltfGeometry geometry;
@@ -409,8 +418,9 @@ bool FillNode(GltfData& data, uint32_t index, aiNode& target, SceneParts& parts,
     }
     uint64_t mesh = 0;
     if (!IsWholeNumber(*meshValue, UINT64_MAX, mesh) || mesh >= CountOf(data.file, "meshes")) {
-        return Refuse(data.file, "glTF node " + std::to_string(index) + " names a mesh the file does not have (it has " +
-                                     std::to_string(CountOf(data.file, "meshes")) + ")",
+        return Refuse(data.file,
+                      "glTF node " + std::to_string(index) + " names a mesh the file does not have (it has " +
+                          std::to_string(CountOf(data.file, "meshes")) + ")",
                       error);
     }
     if (!ReadMesh(data, mesh, parts, error)) {
@@ -473,8 +483,9 @@ bool MakeNodes(GltfData& data, const std::vector<uint32_t>& roots, const std::ve
         const std::vector<uint32_t> kept = PlacingOnly(children[next.first], placing);
         made += kept.size();
         if (made > MaxPlacingNodes) {
-            return Refuse(data.file, "more than " + std::to_string(MaxPlacingNodes) +
-                                         " of its nodes place meshes, the most the builder takes",
+            return Refuse(data.file,
+                          "more than " + std::to_string(MaxPlacingNodes) +
+                              " of its nodes place meshes, the most the builder takes",
                           error);
         }
         if (!FillNode(data, next.first, *next.second, parts, error)) {
@@ -500,9 +511,10 @@ bool ReadMaterial(const GltfFile& file, size_t index, aiMaterial& material, std:
     const Json* factor = pbr ? FindMember(*pbr, "baseColorFactor") : nullptr;
     double colour[4] = {1, 1, 1, 1};  // glTF's default
     if (factor && !IsNumberArray(*factor, 4, colour)) {
-        return Refuse(file, "its material '" + std::string(materialName.C_Str()) +
-                                "' has a baseColorFactor that is not four numbers",
-                      error);
+        return Refuse(
+            file,
+            "its material '" + std::string(materialName.C_Str()) + "' has a baseColorFactor that is not four numbers",
+            error);
     }
     const aiColor4D base(static_cast<float>(colour[0]), static_cast<float>(colour[1]), static_cast<float>(colour[2]),
                          static_cast<float>(colour[3]));
