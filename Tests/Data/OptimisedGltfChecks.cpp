@@ -1,7 +1,8 @@
 // The glTF optimisers that artists run over a Blender export, checked. Optimisers/optimise.sh
 // has Debian's Blender export the round trip's model with a see-through body (alpha 0.4) as
-// plain.glb, rewrites it with gltfpack (its defaults quantise positions, -c also compresses
-// with meshopt) and gltf-transform (quantize, meshopt, draco), and the builder builds them all.
+// plain.glb, rewrites it with gltfpack (its defaults quantise positions, -c and -cc also
+// compress with meshopt) and gltf-transform (quantize, meshopt, draco, and optimize with all
+// its steps), and the builder builds them all.
 // Each must give the plain export's triangles, with the same fronts: every corner within
 // one quantisation step of its place (the step of the bits that the optimiser keeps, across
 // the model's extent) and its colour and alpha within 1.
@@ -32,12 +33,14 @@ struct Optimised {
 };
 
 const Optimised OptimisedFiles[] = {
-    {"gltfpack", 14},    // KHR_mesh_quantization
-    {"gltfpack-c", 14},  // and EXT_meshopt_compression
-    {"quantize", 14},    // gltf-transform quantize
-    {"quantize-8", 8},   // --quantize-position 8
-    {"meshopt", 14},     // gltf-transform meshopt: quantised, then EXT_meshopt_compression
-    {"draco", 14},       // gltf-transform draco: KHR_draco_mesh_compression
+    {"gltfpack", 14},     // KHR_mesh_quantization
+    {"gltfpack-c", 14},   // and EXT_meshopt_compression
+    {"gltfpack-cc", 14},  // and more of meshopt's filters
+    {"quantize", 14},     // gltf-transform quantize
+    {"quantize-8", 8},    // --quantize-position 8
+    {"meshopt", 14},      // gltf-transform meshopt: quantised, then EXT_meshopt_compression
+    {"draco", 14},        // gltf-transform draco: KHR_draco_mesh_compression
+    {"optimize", 14},     // gltf-transform optimize, all its steps: welded, joined, meshopt
 };
 
 struct Difference {

@@ -45,9 +45,11 @@ run() {
 }
 run gltfpack gltfpack -i "$plain" -o "$meshes/gltfpack.glb"
 run gltfpack-c gltfpack -c -i "$plain" -o "$meshes/gltfpack-c.glb"
+run gltfpack-cc gltfpack -cc -i "$plain" -o "$meshes/gltfpack-cc.glb"
 run quantize "$gltf_transform" quantize "$plain" "$meshes/quantize.glb"
 run quantize-8 "$gltf_transform" quantize --quantize-position 8 "$plain" "$meshes/quantize-8.glb"
 run meshopt "$gltf_transform" meshopt "$plain" "$meshes/meshopt.glb"
 run draco "$gltf_transform" draco "$plain" "$meshes/draco.glb"
+run optimize "$gltf_transform" optimize "$plain" "$meshes/optimize.glb"
 "$builder" build "$output/Assets" "$output/data" || exit 1
 OPTIMISED_GLTF_DIRECTORY=$output "$checks"
