@@ -233,29 +233,6 @@ TEST_P(GltfReaderTest, ReadsWhatTheBytesHoldOrRefusesThem) {
     }
 }
 
-// Each node that places a mesh costs the builder a node of its own: 3 million of them, in a
-// file of 30 MB, took gigabytes. A node that places nothing costs nothing.
-TEST(GltfNodes, MoreNodesPlacingMeshesThanTheBuilderTakesAreRefused) {
-    constexpr int placing = (1 << 16) + 1;
-    std::string nodes = R"({"children": [)";
-    for (int i = 1; i <= placing; ++i) {
-        nodes += std::to_string(i) + (i < placing ? "," : "]}");
-    }
-    for (int i = 1; i <= placing; ++i) {
-        nodes += R"(, {"mesh": 0})";
-    }
-    nodes += R"(, {"children": [)" + std::to_string(placing + 2) + R"(]}, {})";
-    GltfCase c = GltfCases[0];
-    c.views = PositionView;
-    c.node = nodes.c_str();
-    const std::string path = WriteCase(c, MakeScratchDirectory());
-    MeshData mesh;
-    std::vector<std::string> warnings;
-    std::string error;
-    EXPECT_FALSE(ImportModel(path, mesh, warnings, error));
-    EXPECT_EQ(error, path + ": more than 65536 of its nodes place meshes, the most the builder takes");
-}
-
 INSTANTIATE_TEST_SUITE_P(Gltf, GltfReaderTest, testing::ValuesIn(GltfCases),
                          [](const testing::TestParamInfo<GltfCase>& caseInfo) {
                              return std::string(caseInfo.param.name);

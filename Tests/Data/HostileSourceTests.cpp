@@ -463,10 +463,22 @@ const HostileModel UnboundedGeometry[] = {
      "@/m.gltf: the mesh would have 500001 triangles, more than the 500000 a mesh may have"},
     {"TrianglesAtTheBudget", "m.gltf", [](const std::string& meshes) { WriteIndexedGltf(meshes, NodeFan(2500), 600); },
      ""},
-    // Lines give no triangles, but each corner is work.
-    {"LinesOfMoreCorners", "m.gltf",
-     [](const std::string& meshes) { WriteIndexedGltf(meshes, R"([{"mesh": 0}])", 1500002, 1); },
-     "@/m.gltf: the mesh would have 1500002 face corners, more than the 1500000 a mesh may have"},
+    // Lines give no triangles, but each corner is work. (glTF's lines are refused at once, by
+    // their mode, before a corner is read.)
+    {"LinesOfMoreCorners", "m.ply",
+     [](const std::string& meshes) {
+         constexpr uint32_t lines = 750001;
+         std::string ply = "ply\nformat binary_little_endian 1.0\nelement vertex 3\nproperty float x\n"
+                           "property float y\nproperty float z\nelement face " +
+                           std::to_string(lines) + "\nproperty list uchar int vertex_indices\nend_header\n";
+         ply.append(TrianglePositions.begin(), TrianglePositions.end());
+         const uint8_t line[9] = {2, 0, 0, 0, 0, 1, 0, 0, 0};  // two corners: vertices 0 and 1
+         for (uint32_t i = 0; i < lines; ++i) {
+             ply.append(reinterpret_cast<const char*>(line), sizeof line);
+         }
+         WriteText(meshes + "/m.ply", ply);
+     },
+     "@/m.ply: the mesh would have 1500002 face corners, more than the 1500000 a mesh may have"},
     {"ManyEmptyNodes", "m.gltf",
      [](const std::string& meshes) { WriteText(meshes + "/m.gltf", TriangleGltf(NodeFan(70000, false))); },
      "@/m.gltf: the model would have 70001 nodes, more than the 65536 a model may have"},

@@ -1,5 +1,7 @@
 #include "GltfAccessors.h"
 
+#include "MessageText.h"
+
 #include <meshoptimizer.h>
 
 #include <algorithm>
@@ -156,23 +158,23 @@ std::string FindMeshoptShapeProblem(const MeshoptView& fields) {
         }
         if ((fields.filter == "OCTAHEDRAL" && fields.stride != 4 && fields.stride != 8) ||
             (fields.filter == "QUATERNION" && fields.stride != 8)) {
-            return "a byteStride of " + std::to_string(fields.stride) + ", which its filter " + fields.filter +
+            return "a byteStride of " + std::to_string(fields.stride) + ", which its filter " + ShowName(fields.filter) +
                    " does not take";
         }
         if (fields.filter != "NONE" && fields.filter != "OCTAHEDRAL" && fields.filter != "QUATERNION" &&
             fields.filter != "EXPONENTIAL") {
-            return "the filter " + fields.filter + ", which the builder does not decode";
+            return "the filter " + ShowName(fields.filter) + ", which the builder does not decode";
         }
         return std::string();
     }
     if (fields.mode != "TRIANGLES" && fields.mode != "INDICES") {
-        return "the mode " + fields.mode + ", which the builder does not decode";
+        return "the mode " + ShowName(fields.mode) + ", which the builder does not decode";
     }
     if (fields.stride != 2 && fields.stride != 4) {
         return "indices of " + std::to_string(fields.stride) + " bytes, where they take 2 or 4";
     }
     if (fields.filter != "NONE") {
-        return "the filter " + fields.filter + " on indices";
+        return "the filter " + ShowName(fields.filter) + " on indices";
     }
     return fields.mode == "TRIANGLES" && fields.count % 3 != 0
                ? "a triangle list of " + std::to_string(fields.count) + " indices, not a multiple of 3"

@@ -1,6 +1,7 @@
 #include "GltfFile.h"
 
 #include "ConfinedFileSystem.h"
+#include "MessageText.h"
 #include "TextLines.h"
 
 #include "Graphics/DataFormats.h"
@@ -188,12 +189,12 @@ bool ReadUriBytes(const std::string& modelPath, const std::string& uri, const st
         return true;
     }
     if (HasScheme(uri)) {
-        error = modelPath + ": its " + item + " is " + uri + ", which names no file beside the model";
+        error = modelPath + ": its " + item + " is " + ShowName(uri) + ", which names no file beside the model";
         return false;
     }
     const std::string path = BesideTheModel(modelPath, uri);
     if (!IsInsideFolder(path, FolderOf(modelPath))) {
-        error = modelPath + ": it refers to " + path + ", which lies outside " + NameFolder(FolderOf(modelPath));
+        error = modelPath + ": it refers to " + ShowName(path) + ", which lies outside " + NameFolder(FolderOf(modelPath));
         return false;
     }
     std::string problem;
@@ -278,7 +279,7 @@ bool CheckVersion(GltfFile& file, std::string& error) {
     }
     const std::string text = version->get<std::string>();
     if (text.compare(0, 2, "2.") != 0) {
-        error = file.path + ": it is glTF " + text + "; the builder reads glTF 2.0 (export it as glTF 2.0)";
+        error = file.path + ": it is glTF " + ShowName(text) + "; the builder reads glTF 2.0 (export it as glTF 2.0)";
         return false;
     }
     return true;
@@ -290,7 +291,7 @@ bool CheckRequiredExtensions(const GltfFile& file, std::string& error) {
         const Json& name = (*required)[i];
         const std::string text = name.is_string() ? name.get<std::string>() : name.dump();
         if (!IsReadGltfExtension(text)) {
-            error = file.path + ": it requires the glTF extension " + text +
+            error = file.path + ": it requires the glTF extension " + ShowName(text) +
                     ", which the builder does not read; export the model without it (the exporter's or the "
                     "optimiser's option that adds it)";
             return false;
@@ -341,8 +342,8 @@ bool CheckImageReferences(const GltfFile& file, std::string& error) {
             if (uri && IsOutsideTheFolder(file.path, uri->get<std::string>())) {
                 const Json* name = FindMember(material, "name");
                 const std::string named =
-                    name && name->is_string() ? "'" + name->get<std::string>() + "'" : std::to_string(m);
-                error = file.path + ": its material " + named + " refers to " + uri->get<std::string>() +
+                    name && name->is_string() ? "'" + ShowName(name->get<std::string>()) + "'" : std::to_string(m);
+                error = file.path + ": its material " + named + " refers to " + ShowName(uri->get<std::string>()) +
                         ", which lies outside " + NameFolder(FolderOf(file.path));
                 return false;
             }
@@ -352,7 +353,7 @@ bool CheckImageReferences(const GltfFile& file, std::string& error) {
     for (size_t i = 0; i < ArrayLength(images); ++i) {
         const Json* uri = FindMember((*images)[i], "uri");
         if (uri && uri->is_string() && IsOutsideTheFolder(file.path, uri->get<std::string>())) {
-            error = file.path + ": its image " + std::to_string(i) + " refers to " + uri->get<std::string>() +
+            error = file.path + ": its image " + std::to_string(i) + " refers to " + ShowName(uri->get<std::string>()) +
                     ", which lies outside " + NameFolder(FolderOf(file.path));
             return false;
         }

@@ -3,6 +3,8 @@
 #include "GltfAccessors.h"
 #include "GltfDraco.h"
 #include "GltfFile.h"
+#include "MeshData.h"
+#include "MessageText.h"
 #include "ModelLimits.h"
 
 #include <assimp/material.h>
@@ -26,10 +28,6 @@ const Json* FindArray(const GltfFile& file, const char* name) {
 size_t CountOf(const GltfFile& file, const char* name) {
     return ArrayLength(FindArray(file, name));
 }
-
-// Every node that places a mesh, or leads to one, costs the builder a kilobyte or so; nodes
-// that lead to no mesh cost nothing. Far more than a scene of the game has.
-constexpr size_t MaxPlacingNodes = 1u << 16;
 
 const std::string DeeperThanTheLimit = "deeper than " + std::to_string(MaxModelNesting) + " levels";
 constexpr uint32_t NoParent = UINT32_MAX;
@@ -394,12 +392,12 @@ bool ReadMesh(GltfData& data, uint64_t index, SceneParts& parts, std::string& er
     const std::string name = mesh ? NameMesh(*mesh, index) : std::string();
     const Json* primitives = mesh ? FindMember(*mesh, "primitives") : nullptr;
     if (ArrayLength(primitives) == 0) {
-        return Refuse(data.file, "mesh '" + name + "' has no primitives", error);
+        return Refuse(data.file, "mesh '" + ShowName(name) + "' has no primitives", error);
     }
     const unsigned first = static_cast<unsigned>(parts.meshes.size());
     for (size_t p = 0; p < primitives->size(); ++p) {
         const std::string partName = primitives->size() > 1 ? name + "-" + std::to_string(p) : name;
-        if (!ReadPrimitive(data, partName, "mesh '" + partName + "'", (*primitives)[p], parts, error)) {
+        if (!ReadPrimitive(data, partName, "mesh '" + ShowName(partName) + "'", (*primitives)[p], parts, error)) {
             return false;
         }
     }
@@ -444,56 +442,48 @@ void AddChildren(aiNode& parent, size_t count) {
     }
 }
 
-// Which nodes place a mesh or have a descendant that does: each node with a mesh marks its
-// ancestors, up to the first one already marked, so each node is marked once.
-std::vector<bool> FindPlacingNodes(const GltfFile& file, const std::vector<uint32_t>& parentOf) {
-    const Json* nodes = FindArray(file, "nodes");
-    std::vector<bool> placing(parentOf.size(), false);
-    for (uint32_t node = 0; node < placing.size(); ++node) {
-        for (uint32_t at = node; FindMember((*nodes)[node], "mesh") && at != NoParent && !placing[at];
-             at = parentOf[at]) {
-            placing[at] = true;
-        }
+// The scene's nodes, counted and held to the budget before any is made: each costs the
+// builder a kilobyte or so, and millions of empty ones fit in a file of a few megabytes.
+bool CheckNodeBudget(const GltfFile& file, const std::vector<uint32_t>& roots,
+                     const std::vector<std::vector<uint32_t>>& children, std::string& error) {
+    uint64_t count = 0;
+    std::vector<uint32_t> pending = roots;
+    while (!pending.empty()) {
+        const uint32_t node = pending.back();
+        pending.pop_back();
+        ++count;
+        pending.insert(pending.end(), children[node].begin(), children[node].end());
     }
-    return placing;
+    if (count > MaxModelNodes) {
+        return Refuse(file, "the model would have " + std::to_string(count) + " nodes, more than the " +
+                                std::to_string(MaxModelNodes) + " a model may have",
+                      error);
+    }
+    return true;
 }
 
-std::vector<uint32_t> PlacingOnly(const std::vector<uint32_t>& nodes, const std::vector<bool>& placing) {
-    std::vector<uint32_t> kept;
-    for (uint32_t node : nodes) {
-        if (placing[node]) {
-            kept.push_back(node);
-        }
-    }
-    return kept;
-}
-
-// The scene's tree of the nodes that place meshes, under one root, on a stack of its own.
+// The scene's tree of nodes, on a stack of its own; a scene of one root node has it as the
+// root, as every reader gives it, and one of more has a root above them.
 bool MakeNodes(GltfData& data, const std::vector<uint32_t>& roots, const std::vector<std::vector<uint32_t>>& children,
-               const std::vector<bool>& placing, aiNode& root, SceneParts& parts, std::string& error) {
-    const std::vector<uint32_t> placingRoots = PlacingOnly(roots, placing);
-    AddChildren(root, placingRoots.size());
+               aiNode& root, SceneParts& parts, std::string& error) {
     std::vector<std::pair<uint32_t, aiNode*>> pending;
-    for (size_t i = 0; i < placingRoots.size(); ++i) {
-        pending.emplace_back(placingRoots[i], root.mChildren[i]);
+    if (roots.size() == 1) {
+        pending.emplace_back(roots[0], &root);
+    } else {
+        AddChildren(root, roots.size());
+        for (size_t i = 0; i < roots.size(); ++i) {
+            pending.emplace_back(roots[i], root.mChildren[i]);
+        }
     }
-    for (size_t made = placingRoots.size(); !pending.empty();) {
+    while (!pending.empty()) {
         const std::pair<uint32_t, aiNode*> next = pending.back();
         pending.pop_back();
-        const std::vector<uint32_t> kept = PlacingOnly(children[next.first], placing);
-        made += kept.size();
-        if (made > MaxPlacingNodes) {
-            return Refuse(data.file,
-                          "more than " + std::to_string(MaxPlacingNodes) +
-                              " of its nodes place meshes, the most the builder takes",
-                          error);
-        }
         if (!FillNode(data, next.first, *next.second, parts, error)) {
             return false;
         }
-        AddChildren(*next.second, kept.size());
-        for (size_t i = 0; i < kept.size(); ++i) {
-            pending.emplace_back(kept[i], next.second->mChildren[i]);
+        AddChildren(*next.second, children[next.first].size());
+        for (size_t i = 0; i < children[next.first].size(); ++i) {
+            pending.emplace_back(children[next.first][i], next.second->mChildren[i]);
         }
     }
     return true;
@@ -513,7 +503,7 @@ bool ReadMaterial(const GltfFile& file, size_t index, aiMaterial& material, std:
     if (factor && !IsNumberArray(*factor, 4, colour)) {
         return Refuse(
             file,
-            "its material '" + std::string(materialName.C_Str()) + "' has a baseColorFactor that is not four numbers",
+            "its material '" + ShowName(materialName.C_Str()) + "' has a baseColorFactor that is not four numbers",
             error);
     }
     const aiColor4D base(static_cast<float>(colour[0]), static_cast<float>(colour[1]), static_cast<float>(colour[2]),
@@ -554,7 +544,7 @@ bool ReadGltfScene(const std::string& path, std::unique_ptr<aiScene>& scene, std
     if (!treeProblem.empty()) {
         return Refuse(file, treeProblem, error);
     }
-    if (!FindRootNodes(file, parentOf, roots, error)) {
+    if (!FindRootNodes(file, parentOf, roots, error) || !CheckNodeBudget(file, roots, children, error)) {
         return false;
     }
     std::vector<std::unique_ptr<aiMaterial>> materials;
@@ -567,7 +557,7 @@ bool ReadGltfScene(const std::string& path, std::unique_ptr<aiScene>& scene, std
     GltfData data{file, {}, {}, 0};
     SceneParts parts;
     auto root = std::make_unique<aiNode>();
-    if (!MakeNodes(data, roots, children, FindPlacingNodes(file, parentOf), *root, parts, error)) {
+    if (!MakeNodes(data, roots, children, *root, parts, error)) {
         return false;
     }
     scene = AssembleScene(materials, parts, root);
