@@ -2,6 +2,7 @@
 
 #include "ColladaMaterials.h"
 #include "ConfinedFileSystem.h"
+#include "Gltf/GltfReader.h"
 #include "Inspect.h"
 #include "MeshCheck.h"
 #include "MessageText.h"
@@ -550,6 +551,9 @@ bool ReadScene(const std::string& path, std::unique_ptr<aiScene>& scene, std::ve
     if (SuffixOf(path) == ".ply") {
         ByteBlock bytes;
         return ReadBinaryFile(path, bytes, error) && ReadPlyBytes(path, bytes, scene, error);
+    }
+    if (SuffixOf(path) == ".gltf" || SuffixOf(path) == ".glb") {
+        return ReadGltfScene(path, scene, warnings, error);
     }
     Assimp::Importer importer;
     ConfinedFileSystem* files = new ConfinedFileSystem(path);  // the importer deletes it

@@ -1,5 +1,7 @@
 #include "PlyReader.h"
 
+#include "MeshData.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -279,8 +281,9 @@ struct VertexLayout {
 struct PlyModel {
     std::vector<aiVector3D> positions;
     std::vector<aiColor4D> colours;  // empty when the vertices have none
-    std::vector<uint32_t> corners;   // of all faces, in order
+    std::vector<uint32_t> corners;   // of all faces, in order, as far as the budget goes
     std::vector<uint32_t> faceSizes;
+    uint64_t cornerCount = 0;  // of all faces, kept or not
 };
 
 std::string FindVertexLayout(const PlyElement& element, VertexLayout& layout) {
@@ -355,11 +358,14 @@ void TakeVertex(const PlyElement& element, const VertexLayout& layout, const std
     model.colours.emplace_back(colour[0], colour[1], colour[2], colour[3]);
 }
 
-// Corners that are no vertex number at all are refused here; one past the vertices is left
-// to the conversion's check of every format's corners.
+// Corners that are no vertex number at all are refused here; one past the vertices, and
+// faces of one or two corners, are left to the conversion's checks of every format's faces.
+// A face of no corners is refused at once: it costs a byte of the file and no corner, so the
+// budget of corners would not bound how many are kept. Past the budget, faces are counted
+// and no longer kept.
 std::string TakeFace(const std::vector<double>& corners, uint64_t item, PlyModel& model) {
     const std::string face = "mesh 1, face " + std::to_string(item + 1);
-    if (corners.size() < 3) {
+    if (corners.empty()) {
         return face + ": a line or a point, which the game cannot draw";
     }
     for (size_t i = 0; i < corners.size(); ++i) {
@@ -367,9 +373,14 @@ std::string TakeFace(const std::vector<double>& corners, uint64_t item, PlyModel
             return face + ": corner " + std::to_string(i + 1) + " is vertex number " +
                    std::to_string(static_cast<int64_t>(corners[i])) + ", which no vertex has";
         }
-        model.corners.push_back(static_cast<uint32_t>(corners[i]));
     }
-    model.faceSizes.push_back(static_cast<uint32_t>(corners.size()));
+    model.cornerCount += corners.size();
+    if (model.cornerCount <= MaxMeshCorners) {
+        for (double corner : corners) {
+            model.corners.push_back(static_cast<uint32_t>(corner));  // whole and in range, as checked
+        }
+        model.faceSizes.push_back(static_cast<uint32_t>(corners.size()));
+    }
     return std::string();
 }
 
@@ -439,7 +450,7 @@ std::string ReadBody(const std::string& text, const PlyHeader& header, PlyModel&
             model.positions.reserve(element.count);
         }
         if (faces) {
-            model.faceSizes.reserve(element.count);
+            model.faceSizes.reserve(std::min<uint64_t>(element.count, MaxMeshCorners));
         }
         std::vector<double> values(element.properties.size());
         std::vector<double> list;
@@ -456,6 +467,11 @@ std::string ReadBody(const std::string& text, const PlyHeader& header, PlyModel&
     }
     if (!vertexElementSeen) {
         return "it has no element 'vertex'";
+    }
+    // In the words of the conversion's budget, which counts the same corners.
+    if (model.cornerCount > MaxMeshCorners) {
+        return "the mesh would have " + std::to_string(model.cornerCount) + " face corners, more than the " +
+               std::to_string(MaxMeshCorners) + " a mesh may have";
     }
     return std::string();
 }

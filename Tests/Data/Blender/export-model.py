@@ -250,4 +250,5 @@ def main():
     write_expected(parts, extents, corner_colours, glass, sheared_area, os.path.join(directory, "expected.txt"))
 
 
-main()
+if __name__ == "__main__":
+    main()
