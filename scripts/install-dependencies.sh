@@ -32,9 +32,10 @@ TEST_PACKAGES=(clang clang-14 libclang-rt-14-dev libfuzzer-14-dev libgtest-dev g
     libxtst-dev xauth apitrace apitrace-tracers valgrind clang-format)
 
 # The asset builder: assimp reads the models that exporters write, glslang compiles the
-# shaders that materials are checked against; glslangValidator is the reference compiler.
-# Blender, headless, exports the model of the round-trip test; its glTF exporter needs numpy.
-ASSETS_PACKAGES=(libassimp-dev glslang-dev glslang-tools blender python3-numpy)
+# shaders that materials are checked against; glslangValidator is the reference compiler;
+# libpng and libjpeg-turbo decode the base-colour textures of models. Blender, headless,
+# exports the model of the round-trip test; its glTF exporter needs numpy.
+ASSETS_PACKAGES=(libassimp-dev glslang-dev glslang-tools libpng-dev libjpeg62-turbo-dev blender python3-numpy)
 
 # Google Benchmark; GLFW for the peer of the demo scene, gnuplot for the frame-time plot.
 BENCH_PACKAGES=(libbenchmark-dev libglfw3-dev gnuplot-nox)
