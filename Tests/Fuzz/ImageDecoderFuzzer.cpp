@@ -1,0 +1,89 @@
+// The decoder of base-colour images: any bytes give either an image within the budget whose
+// texels fill it, or a refusal that names the image and leaves it empty. A decoded image is
+// then sampled and baked at coordinates, wrap modes and a transform taken from the input's last
+// bytes (which PNG and JPEG ignore after their end), not a number and out of range included.
+#include "FuzzExpect.h"
+#include "Texture/BaseColourBake.h"
+#include "Texture/ImageDecoder.h"
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The input's last bytes as the values of the sampling, read from the end backwards.
+class TailReader {
+public:
+    TailReader(const uint8_t* data, size_t size) : m_data(data), m_left(size) {}
+
+    uint8_t Byte() {
+        return m_left == 0 ? 0 : m_data[--m_left];
+    }
+
+    float Float() {
+        uint8_t bytes[4] = {Byte(), Byte(), Byte(), Byte()};
+        float value;
+        std::memcpy(&value, bytes, sizeof value);
+        return value;
+    }
+
+private:
+    const uint8_t* m_data;
+    size_t m_left;
+};
+
+TextureWrap WrapOf(uint8_t byte) {
+    const TextureWrap wraps[] = {TextureWrap::Repeat, TextureWrap::MirroredRepeat, TextureWrap::ClampToEdge};
+    return wraps[byte % 3];
+}
+
+void ExpectDecodedImageWithinBudget(const RgbaImage& image) {
+    FUZZ_EXPECT(image.width >= 1 && image.height >= 1);
+    FUZZ_EXPECT(image.width <= MaxImageSide && image.height <= MaxImageSide);
+    FUZZ_EXPECT(uint64_t{image.width} * image.height <= MaxImageTexels);
+    FUZZ_EXPECT(image.texels.size() == size_t{image.width} * image.height * 4);
+}
+
+void SampleAndBake(const RgbaImage& image, TailReader& tail) {
+    TextureSampling sampling;
+    sampling.wrapU = WrapOf(tail.Byte());
+    sampling.wrapV = WrapOf(tail.Byte());
+    sampling.vFromBottom = (tail.Byte() & 1) != 0;
+    sampling.transform.offset[0] = tail.Float();
+    sampling.transform.offset[1] = tail.Float();
+    sampling.transform.rotation = tail.Float();
+    sampling.transform.scale[0] = tail.Float();
+    sampling.transform.scale[1] = tail.Float();
+    // Factors as readers give them: from 0 to 1.
+    const float factor[4] = {tail.Byte() / 255.0f, tail.Byte() / 255.0f, tail.Byte() / 255.0f, tail.Byte() / 255.0f};
+    std::vector<TextureCoordinate> corners(6);
+    for (TextureCoordinate& corner : corners) {
+        corner.u = tail.Float();
+        corner.v = tail.Float();
+    }
+    FUZZ_EXPECT(BakeBaseColour(image, sampling, factor, corners).size() == corners.size());
+    const double texelsPerSample = TexelsPerSample(image, sampling, corners);
+    FUZZ_EXPECT(texelsPerSample >= 0.0);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // A block of exactly the input's size, so that a read beyond it shows under AddressSanitizer.
+    const std::vector<uint8_t> bytes(data, data + size);
+    RgbaImage image;
+    std::string error;
+    const bool decoded = DecodeImage(bytes.data(), bytes.size(), "fuzz.img", image, error);
+    if (!decoded) {
+        FUZZ_EXPECT(error.rfind("the image 'fuzz.img' ", 0) == 0);
+        FUZZ_EXPECT(image.width == 0 && image.height == 0 && image.texels.empty());
+        return 0;
+    }
+    FUZZ_EXPECT(error.empty());
+    ExpectDecodedImageWithinBudget(image);
+    TailReader tail(data, size);
+    SampleAndBake(image, tail);
+    return 0;
+}
