@@ -15,6 +15,11 @@
 
 namespace {
 
+template <typename Case>
+std::string NameOfCase(const testing::TestParamInfo<Case>& caseInfo) {
+    return caseInfo.param.name;
+}
+
 struct Rgba {
     int red;
     int green;
@@ -40,6 +45,7 @@ struct DecodedImageCase {
 // The 2 x 2 sources: red, green / blue, white at alpha 128; grey 0, 85 / 170, 255 with alpha
 // 255, 255 / 128, 0. The 9 x 9 gradient: red 28 x, green 28 y, blue 100. The JPEGs: four
 // 8 x 8 blocks, red, green / blue, white.
+// clang-format off
 const DecodedImageCase DecodedImages[] = {
     {"Rgba", "rgba.png", 2, 2, 0,
      {{0, 0, {255, 0, 0, 255}}, {1, 0, {0, 255, 0, 255}}, {0, 1, {0, 0, 255, 255}}, {1, 1, {255, 255, 255, 128}}}},
@@ -62,6 +68,7 @@ const DecodedImageCase DecodedImages[] = {
     {"GreyJpeg", "grey.jpg", 16, 16, 3,
      {{0, 0, {54, 54, 54, 255}}, {15, 0, {182, 182, 182, 255}}, {0, 15, {18, 18, 18, 255}}}},
 };
+// clang-format on
 
 ByteBlock ReadTexture(const std::string& file) {
     return ReadFileOrFail(SourcePath("Tests/Data/Textures/" + file));
@@ -116,10 +123,7 @@ TEST_P(DecodedImageTest, GivesTheTexelsAsRgbaRowsFromTheTop) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Data, DecodedImageTest, testing::ValuesIn(DecodedImages),
-                         [](const testing::TestParamInfo<DecodedImageCase>& caseInfo) {
-                             return std::string(caseInfo.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Data, DecodedImageTest, testing::ValuesIn(DecodedImages), NameOfCase<DecodedImageCase>);
 
 ByteBlock BytesOf(const std::string& text, size_t padTo) {
     ByteBlock bytes(text.begin(), text.end());
@@ -170,8 +174,12 @@ struct RefusedImageCase {
 const std::string KtxSignature("\xABKTX 20\xBB\r\n\x1A\n", 12);
 
 const RefusedImageCase RefusedImages[] = {
-    {"Ktx2", BytesOf(KtxSignature, 100), {"is KTX2, which the builder does not read", "export the texture as PNG or JPEG"}},
-    {"WebP", BytesOf(std::string("RIFF\x40\0\0\0WEBPVP8 ", 16), 100), {"is WebP, which the builder does not read", "as PNG or JPEG"}},
+    {"Ktx2",
+     BytesOf(KtxSignature, 100),
+     {"is KTX2, which the builder does not read", "export the texture as PNG or JPEG"}},
+    {"WebP",
+     BytesOf(std::string("RIFF\x40\0\0\0WEBPVP8 ", 16), 100),
+     {"is WebP, which the builder does not read", "as PNG or JPEG"}},
     {"BasisUniversal", BytesOf("sB\x13\0", 100), {"is Basis Universal, which the builder does not read"}},
     {"Gif", BytesOf("GIF89a", 100), {"is GIF, which the builder does not read"}},
     {"UnknownKind", BytesOf("just some text", 100), {"is of no kind the builder knows", "PNG and JPEG"}},
@@ -179,18 +187,23 @@ const RefusedImageCase RefusedImages[] = {
     {"CmykJpeg", JpegHeaderClaiming(16, 16, 0xC0, 4, 200), {"is a CMYK JPEG, which the builder does not read"}},
     {"LosslessJpeg", JpegHeaderClaiming(16, 16, 0xC3, 3, 200), {"is a lossless JPEG"}},
     // Both far over the budget, in 100 bytes: refused by what the header claims alone.
-    {"PngOverTheBudget", PngHeaderClaiming(100000, 100000, 100),
+    {"PngOverTheBudget",
+     PngHeaderClaiming(100000, 100000, 100),
      {"is 100000 x 100000 texels, more than the builder decodes", "at most 16384 texels on a side"}},
-    {"JpegOverTheBudget", JpegHeaderClaiming(60000, 60000, 0xC2, 3, 100),
+    {"JpegOverTheBudget",
+     JpegHeaderClaiming(60000, 60000, 0xC2, 3, 100),
      {"is 60000 x 60000 texels, more than the builder decodes"}},
     {"TooManyTexelsInAll", PngHeaderClaiming(16384, 8192, 100), {"67108864 texels in all"}},
     // Within the budget, but no PNG of 4000 x 4000 fits in 100 bytes, nor a JPEG in 1000.
-    {"PngLargerThanItsBytes", PngHeaderClaiming(4000, 4000, 100),
+    {"PngLargerThanItsBytes",
+     PngHeaderClaiming(4000, 4000, 100),
      {"claims 4000 x 4000 texels, which its 100 bytes cannot hold: it is cut short or damaged"}},
     {"JpegLargerThanItsBytes", JpegHeaderClaiming(4000, 4000, 0xC0, 3, 1000), {"which its 1000 bytes cannot hold"}},
     {"NoTexels", PngHeaderClaiming(0, 16, 100), {"its header gives it no texels"}},
     {"PngWithoutHeader", BytesOf("\x89PNG\r\n\x1A\n", 20), {"a PNG without its header (IHDR)"}},
-    {"JpegWithoutFrame", BytesOf(std::string("\xFF\xD8\xFF\xDA\0\x02", 6), 50), {"its headers end before the frame header (SOF)"}},
+    {"JpegWithoutFrame",
+     BytesOf(std::string("\xFF\xD8\xFF\xDA\0\x02", 6), 50),
+     {"its headers end before the frame header (SOF)"}},
 };
 
 class RefusedImageTest : public testing::TestWithParam<RefusedImageCase> {};
@@ -205,10 +218,7 @@ TEST_P(RefusedImageTest, IsRefusedNamingTheImageAndWhy) {
     EXPECT_EQ(refusal.printed, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Data, RefusedImageTest, testing::ValuesIn(RefusedImages),
-                         [](const testing::TestParamInfo<RefusedImageCase>& caseInfo) {
-                             return std::string(caseInfo.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Data, RefusedImageTest, testing::ValuesIn(RefusedImages), NameOfCase<RefusedImageCase>);
 
 size_t FindJpegScanData(const ByteBlock& bytes) {
     for (size_t i = 0; i + 3 < bytes.size(); ++i) {
@@ -285,10 +295,7 @@ TEST_P(DamagedImageTest, FailsNamingTheImageAndPrintsNothing) {
     EXPECT_EQ(refusal.printed, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Data, DamagedImageTest, testing::ValuesIn(DamagedImages),
-                         [](const testing::TestParamInfo<DamagedImageCase>& caseInfo) {
-                             return std::string(caseInfo.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Data, DamagedImageTest, testing::ValuesIn(DamagedImages), NameOfCase<DamagedImageCase>);
 
 // One row (or column) of four texels whose red is 0, 80, 160, 240.
 RgbaImage Ramp(uint32_t width, uint32_t height) {
@@ -337,8 +344,7 @@ TEST_P(WrapTest, ReadsTheTexelsItsModeNamesOnEitherAxis) {
     EXPECT_NEAR(SampleImage(Ramp(1, 4), alongV, 0.3f, GetParam().coordinate).red * 255.0f, GetParam().red, 1e-3f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Data, WrapTest, testing::ValuesIn(WrapCases),
-                         [](const testing::TestParamInfo<WrapCase>& caseInfo) { return std::string(caseInfo.param.name); });
+INSTANTIATE_TEST_SUITE_P(Data, WrapTest, testing::ValuesIn(WrapCases), NameOfCase<WrapCase>);
 
 TEST(TextureSampler, GltfWrapCodesNameTheirModes) {
     TextureWrap wrap = TextureWrap::Repeat;
@@ -401,10 +407,7 @@ TEST_P(TransformTest, MovesTheCoordinateAsKhrTextureTransformDefines) {
     EXPECT_NEAR(sample.red * 255.0f, 16.0f * GetParam().column + GetParam().row, 1e-3f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Data, TransformTest, testing::ValuesIn(TransformCases),
-                         [](const testing::TestParamInfo<TransformCase>& caseInfo) {
-                             return std::string(caseInfo.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Data, TransformTest, testing::ValuesIn(TransformCases), NameOfCase<TransformCase>);
 
 TEST(TextureSampler, CoordinatesThatAreNoNumberReadAsZero) {
     TextureSampling sampling;
@@ -418,8 +421,9 @@ RgbaImage OneColour(uint32_t width, uint32_t height, Rgba colour) {
     image.width = width;
     image.height = height;
     for (uint32_t i = 0; i < width * height; ++i) {
-        image.texels.insert(image.texels.end(), {static_cast<uint8_t>(colour.red), static_cast<uint8_t>(colour.green),
-                                                 static_cast<uint8_t>(colour.blue), static_cast<uint8_t>(colour.alpha)});
+        image.texels.insert(image.texels.end(),
+                            {static_cast<uint8_t>(colour.red), static_cast<uint8_t>(colour.green),
+                             static_cast<uint8_t>(colour.blue), static_cast<uint8_t>(colour.alpha)});
     }
     return image;
 }
@@ -441,10 +445,16 @@ RgbaImage BlackAndWhite() {
 const BakeCase BakeCases[] = {
     // 128 is 0.2158 linear, halved 0.1079, which shows as 92 (halving the bytes would give 64);
     // alpha is halved as it stands.
-    {"HalfGreyTimesHalf", OneColour(2, 2, {128, 128, 128, 128}), {0.5f, 0.5f, 0.5f, 0.5f}, {0.25f, 0.25f},
+    {"HalfGreyTimesHalf",
+     OneColour(2, 2, {128, 128, 128, 128}),
+     {0.5f, 0.5f, 0.5f, 0.5f},
+     {0.25f, 0.25f},
      {92, 92, 92, 64}},
     // Linear 0.5 shows as 188; a factor of 1 leaves the colour as it is.
-    {"FactorPerChannel", OneColour(1, 1, {255, 255, 64, 200}), {0.5f, 1.0f, 1.0f, 1.0f}, {0.5f, 0.5f},
+    {"FactorPerChannel",
+     OneColour(1, 1, {255, 255, 64, 200}),
+     {0.5f, 1.0f, 1.0f, 1.0f},
+     {0.5f, 0.5f},
      {188, 255, 64, 200}},
     {"FactorZero", OneColour(1, 1, {255, 255, 255, 255}), {0.0f, 0.0f, 0.0f, 0.0f}, {0.5f, 0.5f}, {0, 0, 0, 0}},
     // Halfway between black and white, filtered in the stored values: 128 (filtered as light
@@ -465,8 +475,7 @@ TEST_P(BakeTest, GivesTheSrgbBytesOfImageTimesFactor) {
     ExpectNear({colour.red, colour.green, colour.blue, colour.alpha}, GetParam().expected, 0, "the corner");
 }
 
-INSTANTIATE_TEST_SUITE_P(Data, BakeTest, testing::ValuesIn(BakeCases),
-                         [](const testing::TestParamInfo<BakeCase>& caseInfo) { return std::string(caseInfo.param.name); });
+INSTANTIATE_TEST_SUITE_P(Data, BakeTest, testing::ValuesIn(BakeCases), NameOfCase<BakeCase>);
 
 TEST(BaseColourBake, EveryByteComesBackAtFactorOne) {
     RgbaImage image;
@@ -480,7 +489,8 @@ TEST(BaseColourBake, EveryByteComesBackAtFactorOne) {
     for (int value = 0; value < 256; ++value) {
         centres.push_back({(value + 0.5f) / 256.0f, 0.5f});
     }
-    const std::vector<CornerColour> colours = BakeBaseColour(image, TextureSampling(), {1.0f, 1.0f, 1.0f, 1.0f}, centres);
+    const std::vector<CornerColour> colours =
+        BakeBaseColour(image, TextureSampling(), {1.0f, 1.0f, 1.0f, 1.0f}, centres);
     ASSERT_EQ(colours.size(), 256u);
     for (int value = 0; value < 256; ++value) {
         ExpectNear({colours[value].red, colours[value].green, colours[value].blue, colours[value].alpha},
@@ -499,12 +509,9 @@ struct FinenessCase {
 
 // A quad of two triangles over the whole image: four distinct corners.
 const FinenessCase FinenessCases[] = {
-    {"OneTexelPerCorner", 2, 2, 1.0f, 1.0, false},
-    {"FourTexelsPerCornerIsTheMost", 4, 4, 1.0f, 4.0, false},
-    {"EightTexelsPerCorner", 4, 8, 1.0f, 8.0, true},
-    {"ALargeImage", 1024, 1024, 1.0f, 262144.0, true},
-    {"HalfTheImageEachWay", 4, 8, 0.5f, 2.0, false},
-    {"TheImageTwiceEachWay", 4, 4, 2.0f, 16.0, true},
+    {"OneTexelPerCorner", 2, 2, 1.0f, 1.0, false},   {"FourTexelsPerCornerIsTheMost", 4, 4, 1.0f, 4.0, false},
+    {"EightTexelsPerCorner", 4, 8, 1.0f, 8.0, true}, {"ALargeImage", 1024, 1024, 1.0f, 262144.0, true},
+    {"HalfTheImageEachWay", 4, 8, 0.5f, 2.0, false}, {"TheImageTwiceEachWay", 4, 4, 2.0f, 16.0, true},
 };
 
 class FinenessTest : public testing::TestWithParam<FinenessCase> {};
@@ -520,9 +527,6 @@ TEST_P(FinenessTest, CountsTheTexelsCoveredForEachCorner) {
     EXPECT_EQ(ImageIsFinerThanMesh(image, sampling, corners), GetParam().finer);
 }
 
-INSTANTIATE_TEST_SUITE_P(Data, FinenessTest, testing::ValuesIn(FinenessCases),
-                         [](const testing::TestParamInfo<FinenessCase>& caseInfo) {
-                             return std::string(caseInfo.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Data, FinenessTest, testing::ValuesIn(FinenessCases), NameOfCase<FinenessCase>);
 
 }  // namespace

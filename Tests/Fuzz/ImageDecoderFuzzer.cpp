@@ -2,9 +2,13 @@
 // texels fill it, or a refusal that names the image and leaves it empty. A decoded image is
 // then sampled and baked at coordinates, wrap modes and a transform taken from the input's last
 // bytes (which PNG and JPEG ignore after their end), not a number and out of range included.
+// For half the inputs the CRCs of a PNG's chunks are made right first, so that mutations reach
+// the decoding of the chunks rather than stop at their checksums.
 #include "FuzzExpect.h"
 #include "Texture/BaseColourBake.h"
 #include "Texture/ImageDecoder.h"
+
+#include <zlib.h>
 
 #include <cmath>
 #include <cstring>
@@ -18,9 +22,7 @@ class TailReader {
 public:
     TailReader(const uint8_t* data, size_t size) : m_data(data), m_left(size) {}
 
-    uint8_t Byte() {
-        return m_left == 0 ? 0 : m_data[--m_left];
-    }
+    uint8_t Byte() { return m_left == 0 ? 0 : m_data[--m_left]; }
 
     float Float() {
         uint8_t bytes[4] = {Byte(), Byte(), Byte(), Byte()};
@@ -37,6 +39,26 @@ private:
 TextureWrap WrapOf(uint8_t byte) {
     const TextureWrap wraps[] = {TextureWrap::Repeat, TextureWrap::MirroredRepeat, TextureWrap::ClampToEdge};
     return wraps[byte % 3];
+}
+
+uint32_t ReadBigEndian32(const uint8_t* bytes) {
+    return uint32_t{bytes[0]} << 24 | uint32_t{bytes[1]} << 16 | uint32_t{bytes[2]} << 8 | uint32_t{bytes[3]};
+}
+
+void CorrectPngChecksums(std::vector<uint8_t>& bytes) {
+    const uint8_t signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (bytes.size() < sizeof signature || std::memcmp(bytes.data(), signature, sizeof signature) != 0) {
+        return;
+    }
+    size_t chunk = sizeof signature;
+    while (bytes.size() - chunk >= 12 && ReadBigEndian32(&bytes[chunk]) <= bytes.size() - chunk - 12) {
+        const uint32_t length = ReadBigEndian32(&bytes[chunk]);
+        const uLong checksum = crc32(crc32(0, nullptr, 0), &bytes[chunk + 4], length + 4);
+        for (int i = 0; i < 4; ++i) {
+            bytes[chunk + 8 + length + i] = static_cast<uint8_t>(checksum >> (24 - 8 * i));
+        }
+        chunk += 12 + size_t{length};
+    }
 }
 
 void ExpectDecodedImageWithinBudget(const RgbaImage& image) {
@@ -72,7 +94,10 @@ void SampleAndBake(const RgbaImage& image, TailReader& tail) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A block of exactly the input's size, so that a read beyond it shows under AddressSanitizer.
-    const std::vector<uint8_t> bytes(data, data + size);
+    std::vector<uint8_t> bytes(data, data + size);
+    if (size != 0 && data[size - 1] % 2 == 0) {
+        CorrectPngChecksums(bytes);
+    }
     RgbaImage image;
     std::string error;
     const bool decoded = DecodeImage(bytes.data(), bytes.size(), "fuzz.img", image, error);

@@ -120,8 +120,7 @@ std::string NameImageKind(const uint8_t* bytes, size_t size) {
     return kind == nullptr ? std::string() : kind->name;
 }
 
-bool DecodeImage(const uint8_t* bytes, size_t size, const std::string& name, RgbaImage& image,
-                 std::string& error) {
+bool DecodeImage(const uint8_t* bytes, size_t size, const std::string& name, RgbaImage& image, std::string& error) {
     image = RgbaImage();
     const std::string subject = "the image '" + name + "' ";
     const ImageKind* kind = FindImageKind(bytes, size);

@@ -41,5 +41,4 @@ std::string NameImageKind(const uint8_t* bytes, size_t size);
 // messages call the image ("checker.png", "image 2 of scene.glb"). False, with the problem in
 // `error` ("the image 'checker.ktx2' is KTX2, which the builder does not read: ..."), for an
 // image of another kind, over the budget, cut short or damaged; `image` is then left empty.
-bool DecodeImage(const uint8_t* bytes, size_t size, const std::string& name, RgbaImage& image,
-                 std::string& error);
+bool DecodeImage(const uint8_t* bytes, size_t size, const std::string& name, RgbaImage& image, std::string& error);

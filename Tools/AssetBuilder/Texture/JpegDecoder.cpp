@@ -76,8 +76,8 @@ bool FindJpegFrame(const uint8_t* bytes, size_t size, size_t& segment, uint8_t& 
         if (IsStandaloneMarker(marker)) {
             continue;
         }
-        if (marker == 0xDA || marker == 0xD9 || size - position < 2 ||
-            ReadBigEndian16(bytes + position) < 2 || ReadBigEndian16(bytes + position) > size - position) {
+        if (marker == 0xDA || marker == 0xD9 || size - position < 2 || ReadBigEndian16(bytes + position) < 2 ||
+            ReadBigEndian16(bytes + position) > size - position) {
             problem = "cannot be read: its headers end before the frame header (SOF)";
             return false;
         }
@@ -97,8 +97,9 @@ bool CheckJpegFrameKind(JpegFrame frame, uint8_t precision, uint8_t channels, st
                           : channels != 1 && channels != 3   ? "a JPEG of other than 1 or 3 channels"
                                                              : nullptr;
     if (refused != nullptr) {
-        problem = std::string("is ") + refused +
-                  ", which the builder does not read: save it as an RGB or grey JPEG (baseline or progressive) or a PNG";
+        problem =
+            std::string("is ") + refused +
+            ", which the builder does not read: save it as an RGB or grey JPEG (baseline or progressive) or a PNG";
     }
     return refused == nullptr;
 }
