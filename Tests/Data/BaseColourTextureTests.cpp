@@ -139,13 +139,14 @@ void AppendBigEndian(ByteBlock& bytes, uint32_t value, int size) {
 
 // A PNG signature and header (the CRC left 0: nothing should get as far as checking it),
 // padded with zeros to `size` bytes.
-ByteBlock PngHeaderClaiming(uint32_t width, uint32_t height, size_t size) {
+ByteBlock PngHeaderClaiming(uint32_t width, uint32_t height, size_t size, uint8_t colourType = 6,
+                            uint8_t bitDepth = 8) {
     ByteBlock bytes = BytesOf("\x89PNG\r\n\x1A\n", 0);
     AppendBigEndian(bytes, 13, 4);
     bytes.insert(bytes.end(), {'I', 'H', 'D', 'R'});
     AppendBigEndian(bytes, width, 4);
     AppendBigEndian(bytes, height, 4);
-    bytes.insert(bytes.end(), {8, 6, 0, 0, 0, 0, 0, 0, 0});
+    bytes.insert(bytes.end(), {bitDepth, colourType, 0, 0, 0, 0, 0, 0, 0});
     bytes.resize(size, 0);
     return bytes;
 }
@@ -200,6 +201,7 @@ const RefusedImageCase RefusedImages[] = {
      {"claims 4000 x 4000 texels, which its 100 bytes cannot hold: it is cut short or damaged"}},
     {"JpegLargerThanItsBytes", JpegHeaderClaiming(4000, 4000, 0xC0, 3, 1000), {"which its 1000 bytes cannot hold"}},
     {"NoTexels", PngHeaderClaiming(0, 16, 100), {"its header gives it no texels"}},
+    {"BitDepthPngDoesNotDefine", PngHeaderClaiming(8192, 8192, 100, 3, 16), {"colour type 3 at 16 bits"}},
     {"PngWithoutHeader", BytesOf("\x89PNG\r\n\x1A\n", 20), {"a PNG without its header (IHDR)"}},
     {"JpegWithoutFrame",
      BytesOf(std::string("\xFF\xD8\xFF\xDA\0\x02", 6), 50),

@@ -24,17 +24,29 @@ uint32_t ReadBigEndian32(const uint8_t* bytes) {
     return uint32_t{bytes[0]} << 24 | uint32_t{bytes[1]} << 16 | uint32_t{bytes[2]} << 8 | uint32_t{bytes[3]};
 }
 
-unsigned ChannelsOfColourType(uint8_t colourType) {
-    switch (colourType) {
-    case PNG_COLOR_TYPE_RGB:
-        return 3;
-    case PNG_COLOR_TYPE_GRAY_ALPHA:
-        return 2;
-    case PNG_COLOR_TYPE_RGB_ALPHA:
-        return 4;
-    default:  // grey and palette; libpng refuses the types that do not exist
-        return 1;
+// The colour types PNG defines, with their channels and the bit depths each may have.
+// clang-format off
+const struct {
+    uint8_t colourType;
+    unsigned channels;
+    uint32_t bitDepths;  // bit n set: n bits per channel allowed
+} PngColourTypes[] = {
+    {PNG_COLOR_TYPE_GRAY,       1, 1u << 1 | 1u << 2 | 1u << 4 | 1u << 8 | 1u << 16},
+    {PNG_COLOR_TYPE_RGB,        3, 1u << 8 | 1u << 16},
+    {PNG_COLOR_TYPE_PALETTE,    1, 1u << 1 | 1u << 2 | 1u << 4 | 1u << 8},
+    {PNG_COLOR_TYPE_GRAY_ALPHA, 2, 1u << 8 | 1u << 16},
+    {PNG_COLOR_TYPE_RGB_ALPHA,  4, 1u << 8 | 1u << 16},
+};
+// clang-format on
+
+// The channels of a colour type and bit depth that PNG defines; 0 for any other pair.
+unsigned ChannelsOfColourType(uint8_t colourType, uint8_t bitDepth) {
+    for (const auto& type : PngColourTypes) {
+        if (type.colourType == colourType) {
+            return bitDepth <= 16 && (type.bitDepths >> bitDepth & 1) != 0 ? type.channels : 0;
+        }
     }
+    return 0;
 }
 
 // The file's bytes as libpng reads them, and where its complaint goes: libpng calls back into
@@ -130,9 +142,20 @@ bool ReadPngHeader(const uint8_t* bytes, size_t size, ImageHeader& header, std::
     header.height = ReadBigEndian32(data + 4);
     const uint8_t bitDepth = data[8];
     const uint8_t colourType = data[9];
+    // Checked here, before the texels are allocated, rather than by libpng after.
+    const unsigned channels = ChannelsOfColourType(colourType, bitDepth);
+    if (channels == 0) {
+        problem = "cannot be read: its header gives colour type " + std::to_string(colourType) + " at " +
+                  std::to_string(bitDepth) + " bits, which PNG does not define";
+        return false;
+    }
+    if (data[10] != 0 || data[11] != 0 || data[12] > 1) {
+        problem = "cannot be read: its header gives a compression, filter or interlace method that PNG does not define";
+        return false;
+    }
     // Each row holds a filter byte and its texels, packed; no stream holds them in fewer bytes
     // than deflate's best ratio allows, after the header, one data chunk and the end chunk.
-    const uint64_t rowBytes = 1 + (uint64_t{header.width} * ChannelsOfColourType(colourType) * bitDepth + 7) / 8;
+    const uint64_t rowBytes = 1 + (uint64_t{header.width} * channels * bitDepth + 7) / 8;
     header.minimumFileSize = headerEnd + 2 * PngChunkFrameSize + rowBytes * header.height / DeflateLargestRatio;
     return true;
 }
