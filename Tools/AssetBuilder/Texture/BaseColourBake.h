@@ -21,10 +21,11 @@ struct CornerColour {
 };
 
 // Each corner's colour bytes. The image's colour values are sRGB: the sample (filtered in the
-// values as stored, as Blender's Cycles renderer and its bake do, and as the game blends the corner colours
-// across each face) is turned linear, multiplied by the factor's red, green and blue (linear,
-// as glTF's baseColorFactor and the modellers' diffuse colours are), and turned back into the
-// sRGB bytes that show it. Alpha is linear throughout: the image's alpha times the factor's.
+// values as stored, as Blender's Cycles renderer and its bake do, and as the game blends the
+// corner colours across each face) is turned linear, multiplied by the factor's red, green and
+// blue (linear, as glTF's baseColorFactor and the modellers' diffuse colours are), and turned
+// back into the sRGB bytes that show it. Alpha is linear throughout: the image's alpha times
+// the factor's.
 std::vector<CornerColour> BakeBaseColour(const RgbaImage& image, const TextureSampling& sampling,
                                          const float (&factor)[4], const std::vector<TextureCoordinate>& corners);
 
