@@ -36,11 +36,12 @@ TEST_PACKAGES=(clang clang-14 libclang-rt-14-dev libfuzzer-14-dev libgtest-dev g
 # The asset builder: assimp reads the FBX, COLLADA and PLY models that exporters write; the
 # builder's own glTF reader parses JSON with nlohmann-json and decodes compressed buffers with
 # meshoptimizer and Draco; glslang compiles the shaders that materials are checked against;
-# glslangValidator is the reference compiler. Blender, headless, exports the model of the
+# glslangValidator is the reference compiler; libpng and libjpeg-turbo decode the base-colour
+# textures of models. Blender, headless, exports the model of the
 # round-trip test (its glTF exporter needs numpy); gltfpack and npm's gltf-transform (below)
 # optimise that export for the optimiser test.
 ASSETS_PACKAGES=(libassimp-dev nlohmann-json3-dev libmeshoptimizer-dev libdraco-dev glslang-dev glslang-tools
-    blender python3-numpy gltfpack)
+    libpng-dev libjpeg62-turbo-dev blender python3-numpy gltfpack)
 
 # gltf-transform, from npm, installed into the build folder (not system-wide) at this version;
 # npm is Debian's package where no other Node.js (one that brings its own npm) is installed.
