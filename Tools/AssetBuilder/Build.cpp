@@ -26,6 +26,7 @@ struct BuiltFile {
     std::string summary;
     std::vector<std::string> warnings;
     std::string error;
+    std::ostream& progress;  // for what the user should see while the build runs
 };
 
 using SourceBuilder = bool (*)(const std::string& sourcePath, const GameFiles& files, BuiltFile& built);
@@ -49,7 +50,7 @@ void TakeMesh(const MeshData& mesh, BuiltFile& built) {
 
 bool BuildModelMesh(const std::string& sourcePath, const GameFiles&, BuiltFile& built) {
     MeshData mesh;
-    if (!ImportModelApart(sourcePath, mesh, built.warnings, built.error)) {
+    if (!ImportModelApart(sourcePath, mesh, built.warnings, built.error, built.progress)) {
         return false;
     }
     TakeMesh(mesh, built);
@@ -276,7 +277,7 @@ GameFiles FindGameFiles(const std::string& assetsDirectory, const std::vector<So
 bool BuildSource(const Source& source, const GameFiles& files, const std::string& dataDirectory, std::ostream& out,
                  std::ostream& problems) {
     const std::string outputPath = (fs::path(dataDirectory) / source.outputName).generic_string();
-    BuiltFile built;
+    BuiltFile built = {{}, {}, {}, {}, out};
     const bool written = source.kind->build(source.path, files, built) &&
                          CheckOutput(outputPath, built.bytes, built.error) &&
                          WriteBinaryFile(outputPath, built.bytes, built.error);
