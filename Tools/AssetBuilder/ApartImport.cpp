@@ -249,7 +249,10 @@ void SetLimit(int resource, rlim_t soft, rlim_t hard) {
 }
 
 #if defined(GAME_ADDRESS_SANITIZER)
-// The address sanitizer reports a failed allocation instead of throwing std::bad_alloc.
+bool InTheBox = false;
+
+// The address sanitizer reports a failed allocation instead of throwing std::bad_alloc, and
+// its report takes memory of its own.
 void EndIfOutOfMemory(const char* report) {
     if (std::strstr(report, "out of memory") != nullptr || std::strstr(report, "allocation-size-too-big") != nullptr) {
         EndPastMemoryLimit();
@@ -283,11 +286,15 @@ void EnterBox(const ImportLimits& limits, int answer) {
     // SIGXCPU at the limit, SIGKILL a second later should it be caught.
     SetLimit(RLIMIT_CPU, limits.cpuSeconds, limits.cpuSeconds + 1);
     const rlim_t addressSpace = CurrentAddressSpace() + limits.memoryBytes;
-    SetLimit(RLIMIT_AS, addressSpace, addressSpace);
+    // The soft limit only: a sanitizer's report of the failed allocation takes the rest back.
+    rlimit hardLimit = {};
+    getrlimit(RLIMIT_AS, &hardLimit);
+    SetLimit(RLIMIT_AS, addressSpace, hardLimit.rlim_max);
     std::set_new_handler(EndPastMemoryLimit);
 #if defined(GAME_ADDRESS_SANITIZER)
     __sanitizer_set_death_callback(nullptr);
     __asan_set_error_report_callback(EndIfOutOfMemory);
+    InTheBox = true;
 #endif
 }
 
@@ -321,6 +328,18 @@ std::string DescribeCutShort(const ChildEnd& end, const ImportLimits& limits) {
 }
 
 }  // namespace
+
+#if defined(GAME_ADDRESS_SANITIZER)
+// Called by the address sanitizer as a report begins: in the box, the report gets the memory
+// that the limit took, so that it can be written and the child end as EndIfOutOfMemory says.
+extern "C" void __asan_on_error() {
+    rlimit limit = {};
+    if (InTheBox && getrlimit(RLIMIT_AS, &limit) == 0) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_AS, &limit);
+    }
+}
+#endif
 
 uint64_t MemoryLimit(uint64_t sourceSize) {
     return ImportMemoryFixed + ImportMemoryPerSourceByte * sourceSize;
