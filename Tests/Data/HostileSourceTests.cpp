@@ -255,8 +255,8 @@ const HostileModel DeepModels[] = {
          WriteText(meshes + "/m.glb", std::string("glTF\x02\0\0\0\0\0\0\0\x02\x40\x02\x80JSON{}", 22));
      },
      "@/m.glb: its chunk at byte 12 claims 2147631106 bytes, but only 2 follow"},
-    // Found by the glTF fuzz target: assimp's format detection read past the end of what it
-    // took of these bytes, and looped or crashed as what lay beyond them led it.
+    // A .gltf that is no JSON: assimp's format detection reads past the end of what it takes
+    // of such bytes, and loops or crashes as what lies beyond them leads it.
     {"GltfThatIsNoJson", "m.gltf",
      [](const std::string& meshes) {
          WriteText(meshes + "/m.gltf", std::string("gindexarraylTF\x02\0\x01", 17) + std::string(10, '\0') +
@@ -304,7 +304,8 @@ const HostileModel DeepModels[] = {
          WriteText(meshes + "/m.ply", "ply\nformat ascii 1.0\nelement face 799522\nend_header\n\n\n\n");
      },
      "@/m.ply: its element 'face' claims 799522 items, more than the 3 bytes after its header hold"},
-    // Found by the PLY fuzz target: assimp's reader corrupted its heap on such lines.
+    // A text PLY's line that is not the item it stands for: assimp's reader corrupts its heap
+    // on such lines.
     {"PlyTextItemOfAnotherShape", "m.ply",
      [](const std::string& meshes) {
          WriteText(meshes + "/m.ply", "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty float y\n"
