@@ -586,8 +586,12 @@ const HostileFile HostileFiles[] = {
     {"collada-vertex-weights-of-count-2e9.dae", PastMemory},
     {"collada-vcount-of-4e8.dae", PastMemory},
     {"fbx-of-broken-records.fbx", CutShort},
-    {"fbx-array-claiming-536870910-doubles.fbx", PastMemory},
-    {"fbx-array-inflating-to-1-gib.fbx", PastMemory},
+    {"fbx-array-claiming-536870910-doubles.fbx",
+     "its array at byte 197 holds 536870910 values of 8 bytes, more than the 67108864 bytes the builder reads of a "
+     "file"},
+    {"fbx-array-inflating-to-1-gib.fbx",
+     "its array at byte 197 holds 134217726 values of 8 bytes, more than the 67108864 bytes the builder reads of a "
+     "file"},
 };
 
 class HostileBuildTest : public testing::TestWithParam<HostileFile> {};

@@ -7,6 +7,8 @@
 //   deeper than that, or a glTF node has two parents or is its own ancestor, or FBX objects
 //   connect below themselves or deeper than that;
 // - a .glb's header or chunk lengths claim more bytes than the file holds;
+// - a binary FBX array holds, or claims, more bytes than a file the builder reads (assimp
+//   makes room for what it claims, and a compressed one inflates a thousandfold);
 // - COLLADA's XML is not well formed, an index list holds anything but whole numbers
 //   (assimp's reader would take memory without end), an array's count attribute is missing
 //   or wrong, or a primitive holds other than its count (it would follow a null pointer or
