@@ -18,8 +18,8 @@
 // the builder reads: ASSET_BUILDER_IMPORT_MEMORY_MIB, ASSET_BUILDER_IMPORT_CPU_SECONDS and
 // ASSET_BUILDER_IMPORT_DEADLINE_MS.
 //
-// The box needs fork() and setrlimit(); the builder is built only where they exist (see
-// Tools/AssetBuilder/CMakeLists.txt).
+// The box needs fork(), setrlimit() and close_range(); the builder is built only where they
+// exist (see Tools/AssetBuilder/CMakeLists.txt).
 #pragma once
 
 #include "MeshData.h"
