@@ -565,8 +565,9 @@ bool HasLine(const std::string& output, const std::string& line) {
     return ("\n" + output).find("\n" + line + "\n") != std::string::npos;
 }
 
-// Models that crash an importer or claim memory far beyond what the file holds, each small
-// (made by Tests/Data/Hostile/make-hostile-models.py), and what the build says of them.
+// Models that crash an importer or claim memory far beyond what the file holds, each of at
+// most 1 MiB (Tests/Data/Hostile/make-hostile-models.py makes them), and what the build says
+// of them.
 struct HostileFile {
     const char* file;  // in Tests/Data/Hostile
     // What follows "<model>: " in the builder's message; empty where any message naming the

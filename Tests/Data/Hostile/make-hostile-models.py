@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Writes the hostile models of this folder, each a small file that makes a reader crash or
-claim memory far beyond what the file holds. Run it from anywhere; it writes beside itself.
+"""Writes the hostile models of this folder but fbx-of-broken-records.fbx, which is kept as
+it is: each a file of at most 1 MiB that makes a reader crash or take memory far beyond what
+the file holds. Run it from anywhere; it writes beside itself.
 
     python3 make-hostile-models.py
 """
