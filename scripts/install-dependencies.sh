@@ -22,8 +22,10 @@ RUN_PACKAGES=(cmake ninja-build g++ libx11-dev libgl-dev libglu1-mesa-dev libgl1
 # its picture.
 HEADLESS_PACKAGES=(xvfb openbox xdotool wmctrl imagemagick)
 
-# The MinGW-w64 cross compiler (both thread models: the posix one has std::mutex) and Wine.
-WINE_PACKAGES=(g++-mingw-w64-x86-64 g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64)
+# The MinGW-w64 cross compiler (both thread models: the posix one has std::mutex), Wine, and
+# Info-ZIP's zip, which writes the release package with nothing in it that changes from build
+# to build.
+WINE_PACKAGES=(g++-mingw-w64-x86-64 g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 zip)
 
 # Clang 14 with its sanitizer and libFuzzer run times, GoogleTest (its sources too, built for
 # the Windows tests), XTest (tests type keys with it), OpenGL call traces, the memory checker,
