@@ -24,31 +24,7 @@ void WriteText(const std::string& path, const std::string& text) {
     WriteFileOrFail(path, ByteBlock(text.begin(), text.end()));
 }
 
-ByteBlock FloatBytes(std::initializer_list<float> values) {
-    ByteBlock bytes;
-    for (float value : values) {
-        uint8_t little[4];
-        std::memcpy(little, &value, sizeof little);  // the test hosts are little-endian, as glTF is
-        bytes.insert(bytes.end(), little, little + 4);
-    }
-    return bytes;
-}
-
 const ByteBlock TrianglePositions = FloatBytes({0, 0, 0, 1, 0, 0, 0, 1, 0});
-
-std::string Base64(const ByteBlock& bytes) {
-    static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string text;
-    for (size_t i = 0; i < bytes.size(); i += 3) {
-        const uint32_t group = (uint32_t{bytes[i]} << 16) | (i + 1 < bytes.size() ? uint32_t{bytes[i + 1]} << 8 : 0) |
-                               (i + 2 < bytes.size() ? uint32_t{bytes[i + 2]} : 0);
-        const size_t left = bytes.size() - i;
-        for (size_t digit = 0; digit < 4; ++digit) {
-            text += digit <= std::min<size_t>(left, 3) ? digits[(group >> (18 - 6 * digit)) & 63] : '=';
-        }
-    }
-    return text;
-}
 
 // A glTF whose one mesh, "Tri", is the non-indexed triangles of `positions`, placed by `nodes`
 // (node 0 is the scene's root); the buffer is at `bufferUri`, or embedded when that is empty.
@@ -488,10 +464,22 @@ const HostileModel UnboundedGeometry[] = {
      "@/m.gltf: the mesh would have 500001 triangles, more than the 500000 a mesh may have"},
     {"TrianglesAtTheBudget", "m.gltf", [](const std::string& meshes) { WriteIndexedGltf(meshes, NodeFan(2500), 600); },
      ""},
-    // Lines give no triangles, but each corner is work.
-    {"LinesOfMoreCorners", "m.gltf",
-     [](const std::string& meshes) { WriteIndexedGltf(meshes, R"([{"mesh": 0}])", 1500002, 1); },
-     "@/m.gltf: the mesh would have 1500002 face corners, more than the 1500000 a mesh may have"},
+    // Lines give no triangles, but each corner is work. (glTF's lines are refused at once, by
+    // their mode, before a corner is read.)
+    {"LinesOfMoreCorners", "m.ply",
+     [](const std::string& meshes) {
+         constexpr uint32_t lines = 750001;
+         std::string ply = "ply\nformat binary_little_endian 1.0\nelement vertex 3\nproperty float x\n"
+                           "property float y\nproperty float z\nelement face " +
+                           std::to_string(lines) + "\nproperty list uchar int vertex_indices\nend_header\n";
+         ply.append(TrianglePositions.begin(), TrianglePositions.end());
+         const uint8_t line[9] = {2, 0, 0, 0, 0, 1, 0, 0, 0};  // two corners: vertices 0 and 1
+         for (uint32_t i = 0; i < lines; ++i) {
+             ply.append(reinterpret_cast<const char*>(line), sizeof line);
+         }
+         WriteText(meshes + "/m.ply", ply);
+     },
+     "@/m.ply: the mesh would have 1500002 face corners, more than the 1500000 a mesh may have"},
     {"ManyEmptyNodes", "m.gltf",
      [](const std::string& meshes) { WriteText(meshes + "/m.gltf", TriangleGltf(NodeFan(70000, false))); },
      "@/m.gltf: the model would have 70001 nodes, more than the 65536 a model may have"},

@@ -2,6 +2,7 @@
 
 #include "ColladaMaterials.h"
 #include "ConfinedFileSystem.h"
+#include "Gltf/GltfReader.h"
 #include "Inspect.h"
 #include "MessageText.h"
 #include "ModelLimits.h"
@@ -517,6 +518,9 @@ bool ReadScene(const std::string& path, std::unique_ptr<aiScene>& scene, std::ve
     if (SuffixOf(path) == ".obj") {
         std::string text;
         return ReadTextFile(path, text, error) && ReadObjText(path, text, scene, warnings, error);
+    }
+    if (SuffixOf(path) == ".gltf" || SuffixOf(path) == ".glb") {
+        return ReadGltfScene(path, scene, warnings, error);
     }
     Assimp::Importer importer;
     ConfinedFileSystem* files = new ConfinedFileSystem(path);  // the importer deletes it
