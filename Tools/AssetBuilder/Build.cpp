@@ -29,6 +29,7 @@ struct BuiltFile {
     uint64_t triangles = 0;  // a mesh's, counted against the build's budget
     std::vector<std::string> warnings;
     std::string error;
+    std::ostream& progress;  // for what the user should see while the build runs
 };
 
 using SourceBuilder = bool (*)(const std::string& sourcePath, const GameFiles& files, BuiltFile& built);
@@ -66,7 +67,7 @@ bool TakeMesh(const std::string& sourcePath, const MeshData& mesh, BuiltFile& bu
 bool BuildModelMesh(const std::string& sourcePath, const GameFiles&, BuiltFile& built) {
     MeshData mesh;
     // What the child process sends back is checked again here, as any reader's result.
-    return ImportModelApart(sourcePath, mesh, built.warnings, built.error) &&
+    return ImportModelApart(sourcePath, mesh, built.warnings, built.error, built.progress) &&
            CheckMeshResult(sourcePath, mesh, {}, built.error) && TakeMesh(sourcePath, mesh, built);
 }
 
@@ -334,7 +335,7 @@ void BuildSource(const Source& source, const GameFiles& files, const std::string
         return;
     }
     const std::string outputPath = (fs::path(dataDirectory) / source.outputName).generic_string();
-    BuiltFile built;
+    BuiltFile built = {{}, {}, 0, {}, {}, out};
     bool changed = false;
     const bool written = source.kind->build(source.path, files, built) && CheckFileBudget(source, built) &&
                          CheckOutput(outputPath, built.bytes, built.error) && CheckBuildBudget(source, built, tally) &&

@@ -342,6 +342,56 @@ std::string FindAsciiFbxProblem(const std::string& text) {
     return FindFbxConnectionProblem(FindAsciiFbxConnections(text));
 }
 
+// The bytes of a binary FBX property's value, by its type code; 0 for an array, a string or
+// raw bytes, which lead with lengths of their own, and for a code FBX does not have.
+uint64_t FbxScalarSize(uint8_t type) {
+    switch (type) {
+    case 'C': return 1;
+    case 'Y': return 2;
+    case 'I': case 'F': return 4;
+    case 'D': case 'L': return 8;
+    default: return 0;
+    }
+}
+
+uint64_t FbxArrayElementSize(uint8_t type) {
+    switch (type) {
+    case 'b': return 1;
+    case 'i': case 'f': return 4;
+    case 'd': case 'l': return 8;
+    default: return 0;
+    }
+}
+
+// A binary FBX array leads with its count of values, its encoding and its stored length, and
+// may be compressed: a file of 1 MiB can hold an array of 1 GiB, or claim one of 4 GiB that it
+// does not hold, and assimp makes room for all of it. No array may hold more than a file that
+// the builder reads, so that the work stays bounded by the file's size.
+std::string FindFbxArrayProblem(const ByteBlock& bytes, uint64_t at, uint64_t end) {
+    constexpr uint64_t ArrayHeaderSize = 12;
+    while (at < end) {
+        const uint64_t start = at;
+        const uint8_t type = bytes[static_cast<size_t>(at++)];
+        const uint64_t element = FbxArrayElementSize(type);
+        if (FbxScalarSize(type) != 0) {
+            at += FbxScalarSize(type);
+        } else if ((type == 'S' || type == 'R') && at + 4 <= end) {
+            at += 4 + uint64_t{ReadUnsigned32(bytes, static_cast<size_t>(at))};
+        } else if (element != 0 && at + ArrayHeaderSize <= end) {
+            const uint64_t count = ReadUnsigned32(bytes, static_cast<size_t>(at));
+            if (count * element > MaxReadFileSize) {
+                return "its array at byte " + std::to_string(start) + " holds " + std::to_string(count) +
+                       " values of " + std::to_string(element) + " bytes, more than the " +
+                       std::to_string(MaxReadFileSize) + " bytes the builder reads of a file";
+            }
+            at += ArrayHeaderSize + ReadUnsigned32(bytes, static_cast<size_t>(at) + 8);
+        } else {
+            return std::string();  // malformed: assimp refuses it in its own words
+        }
+    }
+    return std::string();
+}
+
 // Binary FBX: after a 27-byte header, each record starts with the offset of its end, its
 // property count and length (32 bits before version 7500, 64 after) and a name, and holds its
 // properties and then its nested records, closed by a record of zeros.
@@ -380,6 +430,10 @@ std::string FindBinaryFbxProblem(const ByteBlock& bytes) {
         }
         const uint64_t properties = offset + recordHeaderSize + nameLength;
         const uint64_t nested = properties + propertiesLength;
+        const std::string arrayProblem = FindFbxArrayProblem(bytes, properties, nested < end ? nested : end);
+        if (!arrayProblem.empty()) {
+            return arrayProblem;
+        }
         // A connection: 'S' and the 4-byte length of "OO", then 'L' and each 8-byte id.
         constexpr uint64_t ConnectionSize = 1 + 4 + 2 + 2 * (1 + 8);
         const uint8_t* property = bytes.data() + properties;

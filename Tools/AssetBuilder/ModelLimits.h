@@ -5,6 +5,8 @@
 // overflows the stack inside them. So a model is refused when:
 // - its text or records nest deeper than MaxModelNesting levels, or FBX objects connect
 //   below themselves or deeper than that;
+// - a binary FBX array holds, or claims, more bytes than a file the builder reads (assimp
+//   makes room for what it claims, and a compressed one inflates a thousandfold);
 // - COLLADA's XML is not well formed, an index list holds anything but whole numbers
 //   (assimp's reader would take memory without end), an array's count attribute is missing
 //   or wrong, or a primitive holds other than its count (it would follow a null pointer or
