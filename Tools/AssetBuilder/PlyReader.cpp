@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <sstream>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -62,7 +63,7 @@ struct PlyHeader {
 };
 
 // Where the line "end_header" starts, the word standing alone, or npos.
-size_t FindEndOfHeader(const std::string& text) {
+size_t FindEndOfHeader(std::string_view text) {
     size_t at = text.find("\nend_header");
     while (at != std::string::npos &&
            (at + 11 >= text.size() || std::string(" \t\r\n").find(text[at + 11]) == std::string::npos)) {
@@ -145,14 +146,14 @@ std::string FindCountProblem(const PlyHeader& header, uint64_t bodySize) {
     return std::string();
 }
 
-std::string ReadHeader(const std::string& text, PlyHeader& header) {
+std::string ReadHeader(std::string_view text, PlyHeader& header) {
     const size_t headerEnd = FindEndOfHeader(text);
     if (headerEnd == std::string::npos) {
         return "its header has no end_header line";
     }
     const size_t lineEnd = text.find('\n', headerEnd + 1);
     header.bodyStart = lineEnd == std::string::npos ? text.size() : lineEnd + 1;
-    std::istringstream lines(text.substr(0, headerEnd));
+    std::istringstream lines(std::string(text.substr(0, headerEnd)));
     std::string line;
     std::getline(lines, line);
     if (SplitWords(line) != std::vector<std::string>{"ply"}) {
@@ -178,7 +179,7 @@ std::string ReadHeader(const std::string& text, PlyHeader& header) {
 // The items of the body, value by value, from a text or a binary file.
 class ItemReader {
 public:
-    ItemReader(const std::string& fileText, const PlyHeader& header)
+    ItemReader(std::string_view fileText, const PlyHeader& header)
         : text(fileText), format(header.format), at(header.bodyStart), lineNumber(header.bodyLine - 1) {}
 
     // Starts the next item: in a text file, its line.
@@ -190,7 +191,7 @@ public:
             return false;
         }
         const size_t end = std::min(text.find('\n', at), text.size());
-        words = SplitWords(text.substr(at, end - at));
+        words = SplitWords(std::string(text.substr(at, end - at)));
         nextWord = 0;
         at = end + 1;
         ++lineNumber;
@@ -264,7 +265,7 @@ private:
         return static_cast<double>(bits);
     }
 
-    const std::string& text;
+    std::string_view text;
     PlyFormat format;
     size_t at;
     int lineNumber;
@@ -423,7 +424,7 @@ std::string ReadItem(ItemReader& reader, const PlyElement& element, uint64_t ite
     return reader.EndItem() ? std::string() : NotTheItem(reader, element, item);
 }
 
-std::string ReadBody(const std::string& text, const PlyHeader& header, PlyModel& model) {
+std::string ReadBody(std::string_view text, const PlyHeader& header, PlyModel& model) {
     ItemReader reader(text, header);
     bool vertexElementSeen = false;
     bool faceElementSeen = false;
@@ -514,7 +515,7 @@ std::unique_ptr<aiScene> MakeScene(PlyModel& model) {
 
 bool ReadPlyBytes(const std::string& path, const ByteBlock& bytes, std::unique_ptr<aiScene>& scene,
                   std::string& error) {
-    const std::string text(bytes.begin(), bytes.end());
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());  // read, not copied
     PlyHeader header;
     PlyModel model;
     std::string problem = ReadHeader(text, header);
