@@ -9,7 +9,7 @@
 #include "ModelImport.h"
 #include "SphereGenerator.h"
 #include "TextAssets.h"
-#include "TextLines.h"
+#include "Files.h"
 
 #include <algorithm>
 #include <cctype>
@@ -129,10 +129,6 @@ struct Source {
 // Files that models bring along and that are read with them: OBJ's material libraries,
 // glTF's buffers, the builder's import settings.
 const char* const CompanionSuffixes[] = {".mtl", ".bin", ".import.txt"};
-
-bool HasSuffix(const std::string& text, const std::string& suffix) {
-    return text.size() > suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
 
 std::string InLowerCase(std::string text) {
     for (char& c : text) {

@@ -1,7 +1,7 @@
 #include "ConfinedFileSystem.h"
 
 #include "MessageText.h"
-#include "TextLines.h"
+#include "Files.h"
 
 #include <assimp/IOStream.hpp>
 #include <assimp/material.h>

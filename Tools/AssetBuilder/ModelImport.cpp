@@ -9,6 +9,7 @@
 #include "ModelLimits.h"
 #include "ObjCheck.h"
 #include "PlyReader.h"
+#include "Files.h"
 #include "TextLines.h"
 
 #include <assimp/Importer.hpp>

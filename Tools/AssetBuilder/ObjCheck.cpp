@@ -2,6 +2,7 @@
 
 #include "ConfinedFileSystem.h"
 #include "MeshData.h"
+#include "Files.h"
 #include "TextLines.h"
 
 #include <assimp/material.h>

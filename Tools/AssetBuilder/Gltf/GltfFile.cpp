@@ -2,7 +2,7 @@
 
 #include "ConfinedFileSystem.h"
 #include "MessageText.h"
-#include "TextLines.h"
+#include "Files.h"
 
 #include "Graphics/DataFormats.h"
 
