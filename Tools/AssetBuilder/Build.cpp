@@ -6,7 +6,7 @@
 #include "MeshCheck.h"
 #include "MeshData.h"
 #include "MessageText.h"
-#include "ModelImport.h"
+#include "ModelFormats.h"
 #include "SphereGenerator.h"
 #include "TextAssets.h"
 #include "Files.h"
@@ -108,17 +108,19 @@ bool BuildMaterial(const std::string& sourcePath, const GameFiles& files, BuiltF
     return true;
 }
 
-const SourceKind SourceKinds[] = {
-    {"Meshes", ".obj", ".msh", BuildModelMesh},
-    {"Meshes", ".gltf", ".msh", BuildModelMesh},
-    {"Meshes", ".glb", ".msh", BuildModelMesh},
-    {"Meshes", ".fbx", ".msh", BuildModelMesh},
-    {"Meshes", ".dae", ".msh", BuildModelMesh},
-    {"Meshes", ".ply", ".msh", BuildModelMesh},
-    {"Meshes", ".sphere", ".msh", BuildSphereMesh},
-    {"Effects", ".effect.txt", ".effect", BuildEffect},
-    {"Materials", ".material.txt", ".material", BuildMaterial},
-};
+// Every model format of the table (ModelFormats.h), then the builder's own sources.
+std::vector<SourceKind> ListSourceKinds() {
+    std::vector<SourceKind> kinds;
+    for (const ModelFormat& format : ModelFormats()) {
+        kinds.push_back({"Meshes", format.suffix, ".msh", BuildModelMesh});
+    }
+    kinds.push_back({"Meshes", ".sphere", ".msh", BuildSphereMesh});
+    kinds.push_back({"Effects", ".effect.txt", ".effect", BuildEffect});
+    kinds.push_back({"Materials", ".material.txt", ".material", BuildMaterial});
+    return kinds;
+}
+
+const std::vector<SourceKind> SourceKinds = ListSourceKinds();
 
 struct Source {
     std::string path;
@@ -215,7 +217,7 @@ void WarnAboutStaleOutputs(const std::vector<Source>& sources, const std::string
         const std::string fileName = file.filename().string();
         const bool built = std::any_of(sources.begin(), sources.end(),
                                        [&](const Source& source) { return source.outputName == fileName; });
-        const bool output = std::any_of(std::begin(SourceKinds), std::end(SourceKinds), [&](const SourceKind& kind) {
+        const bool output = std::any_of(SourceKinds.begin(), SourceKinds.end(), [&](const SourceKind& kind) {
             return HasSuffix(fileName, kind.outputSuffix);
         });
         if (output && !built) {
