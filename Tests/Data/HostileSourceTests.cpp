@@ -337,6 +337,30 @@ const HostileModel DeepModels[] = {
      },
      "@/m.ply: its line 11 is not item 2 of its element 'vertex' (a number for each property; for a list, its "
      "count and as many numbers)"},
+    // A list's count is bounded by the bytes left before anything is kept for its values.
+    {"PlyListLongerThanTheFile", "m.ply",
+     [](const std::string& meshes) {
+         std::string ply = "ply\nformat binary_little_endian 1.0\nelement vertex 3\nproperty float x\n"
+                           "property float y\nproperty float z\nelement face 1\n"
+                           "property list int int vertex_indices\nend_header\n";
+         const ByteBlock positions = FloatBytes({0, 0, 0, 1, 0, 0, 0, 1, 0});
+         ply.append(positions.begin(), positions.end());
+         const int32_t corners[] = {500000000, 0, 1, 2};
+         WriteText(meshes + "/m.ply", ply.append(reinterpret_cast<const char*>(corners), sizeof corners));
+     },
+     "@/m.ply: item 1 of its element 'face' claims a list of 500000000 values, more than the 12 bytes left hold"},
+    {"PlyCornersOfAFloatType", "m.ply",
+     [](const std::string& meshes) {
+         WriteText(meshes + "/m.ply", "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty float y\n"
+                                      "property float z\nelement face 1\nproperty list uchar float vertex_indices\n"
+                                      "end_header\n0 0 0\n1 0 0\n0 1 0\n3 0 1 1e300\n");
+     },
+     "@/m.ply: its list vertex_indices holds numbers of a floating-point type, not vertex numbers"},
+    {"PlyThatIsNoPly", "m.ply",
+     [](const std::string& meshes) {
+         WriteText(meshes + "/m.ply", "format ascii 1.0\nelement vertex 1\nproperty float x\nend_header\n0\n");
+     },
+     "@/m.ply: it does not begin with the line 'ply'"},
     {"PlyCountBeyondTheFile", "m.ply",
      [](const std::string& meshes) {
          WriteText(meshes + "/m.ply", "ply\nformat binary_little_endian 1.0\nelement vertex 4000000000\n"
@@ -428,6 +452,27 @@ const HostileModel UnboundedGeometry[] = {
          WriteFileOrFail(meshes + "/m.ply", ply);
      },
      "@/m.ply: mesh 1, vertex 2: the position (1, 0, -inf) is not a number"},
+    // Nothing of these would show: the check of every reader's result refuses them.
+    {"ObjMeshOfTrianglesWithoutArea", "m.obj",
+     [](const std::string& meshes) {
+         WriteText(meshes + "/m.obj", "o Solid\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n"
+                                      "o Flat\nv 0 0 1\nv 1 0 1\nv 2 0 1\nf 4 5 6\nf 6 5 4\n");
+     },
+     "@/m.obj: mesh 'Flat': all of its 2 triangles have no area (their corners lie on one line or one point), so "
+     "nothing of it would show"},
+    {"ObjMeshWithOneTriangleWithoutArea", "m.obj",
+     [](const std::string& meshes) {
+         WriteText(meshes + "/m.obj", "o Solid\nv 0 0 0\nv 1 0 0\nv 0 1 0\nv 2 0 0\nf 1 2 3\nf 1 2 4\n");
+     },
+     ""},
+    {"PlyOfOneVertex", "m.ply",
+     [](const std::string& meshes) {
+         WriteText(meshes + "/m.ply", "ply\nformat ascii 1.0\nelement vertex 1\nproperty float x\nproperty float y\n"
+                                      "property float z\nelement face 2\nproperty list uchar int vertex_indices\n"
+                                      "end_header\n0.5 0.5 0.5\n3 0 0 0\n4 0 0 0 0\n");
+     },
+     "@/m.ply: mesh 1: all of its 3 triangles have no area (their corners lie on one line or one point), so "
+     "nothing of it would show"},
     {"PolygonOfTheMostCorners", "m.obj", [](const std::string& meshes) { WritePolygonObj(meshes + "/m.obj", 1024); },
      ""},
     {"PolygonOfMoreCorners", "m.obj", [](const std::string& meshes) { WritePolygonObj(meshes + "/m.obj", 1025); },

@@ -3,6 +3,7 @@
 #include "ApartImport.h"
 #include "Inspect.h"
 #include "MaterialCheck.h"
+#include "MeshCheck.h"
 #include "MeshData.h"
 #include "MessageText.h"
 #include "ModelImport.h"
@@ -65,8 +66,9 @@ bool TakeMesh(const std::string& sourcePath, const MeshData& mesh, BuiltFile& bu
 
 bool BuildModelMesh(const std::string& sourcePath, const GameFiles&, BuiltFile& built) {
     MeshData mesh;
+    // What the child process sends back is checked again here, as any reader's result.
     return ImportModelApart(sourcePath, mesh, built.warnings, built.error, built.progress) &&
-           TakeMesh(sourcePath, mesh, built);
+           CheckMeshResult(sourcePath, mesh, {}, built.error) && TakeMesh(sourcePath, mesh, built);
 }
 
 bool BuildSphereMesh(const std::string& sourcePath, const GameFiles&, BuiltFile& built) {
