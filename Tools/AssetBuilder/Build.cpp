@@ -7,6 +7,7 @@
 #include "MeshData.h"
 #include "MessageText.h"
 #include "ModelFormats.h"
+#include "ModelImport.h"
 #include "SphereGenerator.h"
 #include "TextAssets.h"
 #include "Files.h"
@@ -128,10 +129,6 @@ struct Source {
     const SourceKind* kind;
 };
 
-// Files that models bring along and that are read with them: OBJ's material libraries,
-// glTF's buffers, the builder's import settings.
-const char* const CompanionSuffixes[] = {".mtl", ".bin", ".import.txt"};
-
 std::string InLowerCase(std::string text) {
     for (char& c : text) {
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -150,13 +147,15 @@ const SourceKind* FindSourceKind(const std::string& directory, const std::string
     return nullptr;
 }
 
+// Files that models bring along and that are read with them: their formats' companions and
+// the import settings.
 bool IsCompanion(const std::string& fileName) {
-    for (const char* suffix : CompanionSuffixes) {
-        if (HasSuffix(fileName, suffix)) {
+    for (const ModelFormat& format : ModelFormats()) {
+        if (format.companionSuffix && HasSuffix(fileName, format.companionSuffix)) {
             return true;
         }
     }
-    return false;
+    return HasSuffix(fileName, ImportSettingsSuffix);
 }
 
 std::vector<std::string> SourceDirectories() {

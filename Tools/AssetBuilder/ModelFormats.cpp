@@ -13,12 +13,12 @@
 
 const std::vector<ModelFormat>& ModelFormats() {
     static const std::vector<ModelFormat> formats = {
-        {".obj", "Wavefront OBJ", ReadObjModel, nullptr, false},
-        {".gltf", "glTF 2.0", ReadGltfModel, nullptr, true},
-        {".glb", "binary glTF 2.0", ReadGltfModel, nullptr, true},
-        {".fbx", "FBX", ReadFbxModel, FindFbxProblem, false},
-        {".dae", "COLLADA", ReadColladaModel, FindColladaProblem, false},
-        {".ply", "PLY", ReadPlyModel, nullptr, false},
+        {".obj", "Wavefront OBJ", ReadObjModel, nullptr, ".mtl", false},
+        {".gltf", "glTF 2.0", ReadGltfModel, nullptr, ".bin", true},
+        {".glb", "binary glTF 2.0", ReadGltfModel, nullptr, ".bin", true},
+        {".fbx", "FBX", ReadFbxModel, FindFbxProblem, nullptr, false},
+        {".dae", "COLLADA", ReadColladaModel, FindColladaProblem, nullptr, false},
+        {".ply", "PLY", ReadPlyModel, nullptr, nullptr, false},
     };
     return formats;
 }

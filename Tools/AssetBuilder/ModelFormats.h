@@ -44,6 +44,9 @@ struct ModelFormat {
     const char* name;    // in problems: "cannot be read as COLLADA"
     ModelReader read;
     ModelCheck check;  // null for a reader of ours, which checks as it reads
+    // The files that its models bring along, which are no sources of their own (OBJ's
+    // material libraries, glTF's buffers), or null.
+    const char* companionSuffix;
     // glTF defines its vertex colours as linear light intensities; the other formats store
     // them as the modeller showed them (sRGB). Material colours are linear in every format:
     // modellers write the linear values they render with.

@@ -55,7 +55,7 @@ struct MeshBuilder {
 };
 
 std::string SettingsPathOf(const std::string& modelPath) {
-    return std::filesystem::path(modelPath).replace_extension(".import.txt").generic_string();
+    return std::filesystem::path(modelPath).replace_extension(ImportSettingsSuffix).generic_string();
 }
 
 bool ReadImportSettings(const std::string& modelPath, ImportSettings& settings, std::string& error) {

@@ -23,4 +23,7 @@
 #include <string>
 #include <vector>
 
+// NAME.import.txt beside NAME.obj (any model format): the import settings.
+constexpr const char* ImportSettingsSuffix = ".import.txt";
+
 bool ImportModel(const std::string& path, MeshData& mesh, std::vector<std::string>& warnings, std::string& error);
