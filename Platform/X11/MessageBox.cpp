@@ -73,14 +73,15 @@ struct MessageBoxState {
     int result = 0;
 };
 
-std::vector<std::u32string> SplitLines(const char* text) {
+// The text's own lines, no more than `maxLines` of them: the box shows no more.
+std::vector<std::u32string> SplitLines(const char* text, size_t maxLines) {
     std::vector<std::u32string> lines;
     std::string line;
     for (const char* c = text;; ++c) {
         if (*c == '\n' || *c == '\0') {
             lines.push_back(DecodeUtf8(line));
             line.clear();
-            if (*c == '\0') {
+            if (*c == '\0' || lines.size() == maxLines) {
                 return lines;
             }
         } else if (*c == '\t') {
@@ -504,7 +505,9 @@ int ShowMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return 0;
     }
-    box.paragraphs = SplitLines(text);
+    const RECT workArea = WorkArea();
+    const int lineHeight = std::max(box.fonts.Ascent() + box.fonts.Descent(), 1);
+    box.paragraphs = SplitLines(text, static_cast<size_t>((workArea.bottom - workArea.top) / lineHeight + 1));
     box.icon = type & IconMask;
     ChooseButtons(box, type);
 
