@@ -1,6 +1,5 @@
 #include "Graphics/DataFormats.h"
 
-#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -23,49 +22,13 @@ std::string ByteCount(uint64_t count) {
     return std::to_string(count) + (count == 1 ? " byte" : " bytes");
 }
 
-std::string FormatCoordinate(float coordinate) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", static_cast<double>(coordinate));
-    return text;
-}
-
-bool IsPositionValid(const uint8_t* position) {
-    // Bitwise, not short-circuit: no branch per coordinate in the scan below.
-    const unsigned valid = static_cast<unsigned>(IsMeshCoordinateValid(ReadLittleEndianFloat32(position))) &
-                           static_cast<unsigned>(IsMeshCoordinateValid(ReadLittleEndianFloat32(position + Float32Size))) &
-                           static_cast<unsigned>(IsMeshCoordinateValid(ReadLittleEndianFloat32(position + 2 * Float32Size)));
-    return valid != 0;
-}
-
-// Like the index scan below: one pass without an early exit, and the words only for a fault.
-bool AnyPositionInvalid(const uint8_t* vertexRecords, uint32_t vertexCount) {
-    bool allValid = true;
-    for (uint32_t i = 0; i < vertexCount; ++i) {
-        allValid &= IsPositionValid(vertexRecords + MeshVertexRecordSize * i + MeshVertexPositionOffset);
-    }
-    return !allValid;
-}
-
-std::string DescribeFirstInvalidPosition(const uint8_t* vertexRecords, uint32_t vertexCount) {
-    for (uint32_t i = 0; i < vertexCount; ++i) {
-        const uint8_t* position = vertexRecords + MeshVertexRecordSize * i + MeshVertexPositionOffset;
-        if (!IsPositionValid(position)) {
-            return "its vertex number " + std::to_string(i) + " (counting from 0) is at (" +
-                   FormatCoordinate(ReadLittleEndianFloat32(position)) + ", " +
-                   FormatCoordinate(ReadLittleEndianFloat32(position + Float32Size)) + ", " +
-                   FormatCoordinate(ReadLittleEndianFloat32(position + 2 * Float32Size)) +
-                   "), but every coordinate must be from -" + FormatCoordinate(MeshMaxCoordinate) + " to " +
-                   FormatCoordinate(MeshMaxCoordinate);
-        }
-    }
-    return std::string();
-}
-
 uint32_t IsIndexOutOfRange(const uint8_t* indices, size_t i, uint32_t vertexCount) {
     return static_cast<uint32_t>(ReadLittleEndian32(indices + MeshIndexSize * i) >= vertexCount);
 }
 
-// Every mesh load pays for this scan, so it must cost far less than the upload it guards.
+// An index at or past the vertex count would make a draw read beyond the vertex buffer, so
+// the indices are checked where the positions are not. Every mesh load pays for this scan,
+// so it must cost far less than the upload it guards.
 // It has no early exit, and it goes in blocks of eight indices, each index of a block kept
 // in its own lane until the end: at -O2 GCC vectorises only loops whose trip count it
 // knows, as the inner one's (-fopt-info-vec). The scan runs two to three times as fast at
@@ -113,9 +76,6 @@ std::string ViewMeshImage(const uint8_t* image, size_t size, MeshImageView& view
     if (size < needed) {
         return "it holds " + ByteCount(size) + ", but a mesh file with vertex count " + std::to_string(vertexCount) +
                " and index count " + std::to_string(indexCount) + " needs " + std::to_string(needed);
-    }
-    if (AnyPositionInvalid(image + MeshHeaderSize, vertexCount)) {
-        return DescribeFirstInvalidPosition(image + MeshHeaderSize, vertexCount);
     }
     const uint8_t* indices = image + MeshIndicesOffset(vertexCount);
     if (AnyIndexOutOfRange(indices, indexCount, vertexCount)) {

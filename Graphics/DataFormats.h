@@ -58,8 +58,9 @@ constexpr size_t MeshHeaderSize = 8;
 constexpr size_t MeshVertexRecordSize = 16;
 constexpr size_t MeshVertexPositionOffset = 0;
 constexpr size_t MeshVertexColourOffset = 12;
-// No coordinate of a position lies beyond this bound, and none is NaN or infinite: the
-// transforms must stay finite, and no scene of the game is nearly this large.
+// The asset builder writes no position with a coordinate beyond this bound, nor a NaN or an
+// infinite one: no scene of the game is nearly this large. The game itself uploads whatever
+// positions a file holds; OpenGL draws no triangle of a position that is not finite.
 constexpr float MeshMaxCoordinate = 1.0e6f;
 // False for NaN too.
 constexpr bool IsMeshCoordinateValid(float coordinate) {
@@ -169,9 +170,10 @@ constexpr size_t MaterialUniformNamesOffset(size_t effectPathLength, unsigned un
 
 // The uniform types that a material can set, each with the value count that stands for it
 // in a uniform record, its GLSL name, the GL type number that a shader's reflection gives
-// for it and the entry point that sends it. The value counts run 1, 2, 3 ... in list order,
-// so that the game finds the sender of a value count without a search; any other value
-// count is never set.
+// for it and the entry point that sends it. A record's value count is its type, and a record
+// holds four floats, so these four are all that the format can say (Assets/README.md says
+// why no row can be added). The value counts run 1 to 4 in list order, so that the game
+// finds the sender of a value count without a search; any other value count is never set.
 #define MATERIAL_UNIFORM_TYPES(X)       \
     X(1, "float", 0x1406, glUniform1fv) \
     X(2, "vec2", 0x8B50, glUniform2fv)  \

@@ -5,6 +5,7 @@
 #include "Graphics/OpenGlExtensions.h"
 #include "Graphics/ShaderProgram.h"
 
+#include <utility>
 
 namespace {
 
@@ -52,27 +53,25 @@ static_assert(EverySwitchIsOneRenderStateInOrder(), "one switch for each render 
 
 }  // namespace
 
-FileImage Effect::ReadEffectFile(const char* path) {
+EffectImage Effect::ReadEffectFile(const char* path) {
     return ReadEffectImage(ReadDataFile(path), path);
 }
 
-FileImage Effect::ReadEffectImage(FileImage image, const char* pathForReports) {
-    EffectImageView view;
-    if (!ViewWellFormedImage(image, ViewEffectImage, pathForReports, view)) {
-        return FileImage();
+EffectImage Effect::ReadEffectImage(FileImage file, const char* pathForReports) {
+    EffectImage image(std::move(file), ViewEffectImage, pathForReports);
+    if (image) {
+        m_renderStateFlags = image.GetParts().renderStates;
     }
-    m_vertexShaderPath = view.vertexShaderPath;
-    m_fragmentShaderPath = view.fragmentShaderPath;
-    m_renderStateFlags = view.renderStates;
     return image;
 }
 
-bool Effect::Create(FileImage image) {
+bool Effect::Create(EffectImage image) {
     if (!image) {
         // Nothing was read, so there are no paths to build from: the Effect keeps program 0.
         return false;
     }
-    const bool built = BuildProgram(m_vertexShaderPath, m_fragmentShaderPath, m_programId);
+    const EffectImageView& paths = image.GetParts();
+    const bool built = BuildProgram(paths.vertexShaderPath, paths.fragmentShaderPath, m_programId);
     if (built) {
         m_localToWorldLocation = glGetUniformLocation(m_programId, LocalToWorldUniformName);
         m_worldToViewLocation = glGetUniformLocation(m_programId, WorldToViewUniformName);
@@ -80,10 +79,8 @@ bool Effect::Create(FileImage image) {
     } else {
         Release();
     }
-    // The paths point into the image, which goes now.
-    image = FileImage();
-    m_vertexShaderPath = nullptr;
-    m_fragmentShaderPath = nullptr;
+    // The paths are not used again.
+    image = EffectImage();
     return built;
 }
 

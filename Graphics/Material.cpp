@@ -19,37 +19,39 @@ PFNGLUNIFORM1FVPROC* const UniformSenders[] = {
 }  // namespace
 
 void Material::Load(const char* path) {
-    MaterialImageView view;
-    FileImage image = ReadMaterialImage(ReadDataFile(path), path, view);
-    LoadFromImage(std::move(image), view);
+    LoadFromImage(ReadMaterialFile(path));
 }
 
-FileImage Material::ReadMaterialImage(FileImage image, const char* pathForReports, MaterialImageView& view) {
-    if (!ViewWellFormedImage(image, ViewMaterialImage, pathForReports, view)) {
-        return FileImage();
-    }
-    return image;
+MaterialImage Material::ReadMaterialFile(const char* path) {
+    return ReadMaterialImage(ReadDataFile(path), path);
 }
 
-void Material::LoadFromImage(FileImage image, const MaterialImageView& view) {
+MaterialImage Material::ReadMaterialImage(FileImage file, const char* pathForReports) {
+    return MaterialImage(std::move(file), ViewMaterialImage, pathForReports);
+}
+
+void Material::LoadFromImage(MaterialImage image) {
     if (!image) {
         return;
     }
+    const MaterialImageView& parts = image.GetParts();
     // The effect comes first: the uniforms are looked up on its program. Whatever the
     // effect gives, the material goes on with it.
-    m_effect.Create(m_effect.ReadEffectFile(view.effectPath));
+    m_effect.Create(m_effect.ReadEffectFile(parts.effectPath));
 
-    m_uniformCount = static_cast<uint8_t>(view.uniformCount);
+    m_uniformCount = static_cast<uint8_t>(parts.uniformCount);
     m_uniforms.reset(new MaterialUniform[m_uniformCount]);
-    std::memcpy(m_uniforms.get(), view.uniformRecords, sizeof(MaterialUniform) * m_uniformCount);
+    std::memcpy(m_uniforms.get(), parts.uniformRecords, sizeof(MaterialUniform) * m_uniformCount);
 
     // Without a program every uniform is -1. Asking OpenGL about program 0 would only leave
     // an invalid-value error behind, which the next frame's clear would report as its own.
     const GLuint program = m_effect.GetProgramId();
-    const char* name = view.firstUniformName;
+    const char* name = parts.firstUniformName;
     for (unsigned i = 0; i < m_uniformCount; ++i, name = TextAfter(name)) {
         m_uniforms[i].location = program != 0 ? glGetUniformLocation(program, name) : -1;
     }
+    // The names were the last thing read from the image, which goes now.
+    image = MaterialImage();
 }
 
 void Material::Bind() const {

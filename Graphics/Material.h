@@ -23,18 +23,23 @@ static_assert(sizeof(MaterialUniform) == MaterialUniformRecordSize &&
                   offsetof(MaterialUniform, valueCount) == MaterialUniformValueCountOffset,
               "a uniform must match its file record");
 
+// A material file's image with its effect path, records and names located in it.
+using MaterialImage = LocatedImage<MaterialImageView>;
+
 class Material {
 public:
     // Reads the material file, loads its Effect and looks up its uniforms. A missing file
     // leaves the Material as it was; failures are reported by the steps that meet them.
     void Load(const char* path);
-    // The checks of Load for an image already in memory, without OpenGL: a well-formed image
-    // is passed on with its parts in `view`; a malformed one is reported once, naming
+    // The read and the checks of Load, without OpenGL: the returned image holds the effect
+    // path, the records and the names.
+    static MaterialImage ReadMaterialFile(const char* path);
+    // The same for an image already in memory: a malformed image is reported once, naming
     // `pathForReports`, and gives none; none gives none silently.
-    static FileImage ReadMaterialImage(FileImage image, const char* pathForReports, MaterialImageView& view);
-    // The rest of Load, from an image that ReadMaterialImage passed and its view (none does
-    // nothing).
-    void LoadFromImage(FileImage image, const MaterialImageView& view);
+    static MaterialImage ReadMaterialImage(FileImage image, const char* pathForReports);
+    // The rest of Load, from the image that the read gave (none does nothing); the image is
+    // released once the uniforms are looked up.
+    void LoadFromImage(MaterialImage image);
     // Sends every uniform to the current program (the Effect's, bound just before).
     void Bind() const;
     // Releases the Effect and frees the uniforms.

@@ -4,6 +4,8 @@
 #include "Graphics/DataFormats.h"
 #include "Graphics/OpenGlExtensions.h"
 
+#include <utility>
+
 namespace {
 
 // The file's vertex records are the GPU's vertices. The position starts each record, so its
@@ -91,41 +93,36 @@ bool CleanUpBuild(const MeshBuild& build) {
 
 }  // namespace
 
-FileImage Mesh::ReadMeshFile(const char* path) {
+MeshImage Mesh::ReadMeshFile(const char* path) {
     return ReadMeshImage(ReadDataFile(path), path);
 }
 
-FileImage Mesh::ReadMeshImage(FileImage image, const char* pathForReports) {
-    MeshImageView view;
-    if (!ViewWellFormedImage(image, ViewMeshImage, pathForReports, view)) {
-        return FileImage();
+MeshImage Mesh::ReadMeshImage(FileImage file, const char* pathForReports) {
+    MeshImage image(std::move(file), ViewMeshImage, pathForReports);
+    if (image) {
+        m_vertexCount = image.GetParts().vertexCount;
+        m_indexCount = image.GetParts().indexCount;
     }
-    m_vertexCount = view.vertexCount;
-    m_indexCount = view.indexCount;
-    m_vertexRecords = view.vertexRecords;
-    m_indices = view.indices;
     return image;
 }
 
-bool Mesh::Create(FileImage image) {
+bool Mesh::Create(MeshImage image) {
     // An error that someone else left must not be taken for the first step's.
     TakePendingOpenGlError();
-    // Without an image the pointers are none and nothing is uploaded from them.
-    const bool hasData = image && m_vertexRecords != nullptr;
+    // Without an image the parts are empty: two empty buffers, nothing uploaded.
+    const MeshImageView& data = image.GetParts();
     MeshBuild build{m_vertexArrayId,
                     0,
                     0,
-                    hasData ? static_cast<GLsizeiptr>(GLsizeiptr{VertexStride} * m_vertexCount) : 0,
-                    hasData ? m_vertexRecords : nullptr,
-                    hasData ? static_cast<GLsizeiptr>(GLsizeiptr{MeshIndexSize} * m_indexCount) : 0,
-                    hasData ? m_indices : nullptr};
+                    static_cast<GLsizeiptr>(GLsizeiptr{VertexStride} * data.vertexCount),
+                    data.vertexRecords,
+                    static_cast<GLsizeiptr>(GLsizeiptr{MeshIndexSize} * data.indexCount),
+                    data.indices};
     const bool built = RunBuildSteps(build);
     const bool cleanedUp = CleanUpBuild(build);
 
-    // The data is on the GPU now (or never will be): the image goes, and the pointers with it.
-    image = FileImage();
-    m_vertexRecords = nullptr;
-    m_indices = nullptr;
+    // The data is on the GPU now (or never will be).
+    image = MeshImage();
 
     if (!built || !cleanedUp) {
         Release();

@@ -3,20 +3,26 @@
 #pragma once
 
 #include "Graphics/DataFile.h"
+#include "Graphics/DataFormats.h"
 #include "Platform/Win32.h"
 
 #include <cstdint>
 
+// A mesh file's image with its vertex records and indices located in it.
+using MeshImage = LocatedImage<MeshImageView>;
+
 class Mesh {
 public:
-    // Reads the whole mesh file; sets the counts and points the data into the returned image.
-    FileImage ReadMeshFile(const char* path);
+    // Reads the whole mesh file and takes the counts from it; the returned image holds the
+    // vertex records and the indices.
+    MeshImage ReadMeshFile(const char* path);
     // The same for an image already in memory: a malformed image is reported once, naming
     // `pathForReports`, and gives none with the Mesh unchanged; none gives none silently.
-    FileImage ReadMeshImage(FileImage image, const char* pathForReports);
-    // Builds the vertex array from the image (also from none); the image is released in
-    // every case. True when every OpenGL step and the clean-up succeeded.
-    bool Create(FileImage image);
+    MeshImage ReadMeshImage(FileImage image, const char* pathForReports);
+    // Builds the vertex array from the image's records and indices (none uploads nothing);
+    // the image is released in every case. True when every OpenGL step and the clean-up
+    // succeeded.
+    bool Create(MeshImage image);
     // Deletes the vertex array; may be called in any state, any number of times.
     void Release();
 
@@ -27,7 +33,5 @@ public:
 private:
     uint32_t m_vertexCount = 0;
     uint32_t m_indexCount = 0;
-    const uint8_t* m_vertexRecords = nullptr;  // into the file image, valid until Create
-    const uint8_t* m_indices = nullptr;        // likewise
     GLuint m_vertexArrayId = 0;
 };

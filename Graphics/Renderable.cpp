@@ -16,7 +16,7 @@ constexpr float FarPlaneDistance = 100.0f;
 Renderable::Renderable() : m_mesh(std::make_unique<Mesh>()), m_material(std::make_unique<Material>()) {}
 
 bool Renderable::Load(const char* meshPath, const char* materialPath) {
-    FileImage meshImage = m_mesh->ReadMeshFile(meshPath);
+    MeshImage meshImage = m_mesh->ReadMeshFile(meshPath);
     if (m_mesh->Create(std::move(meshImage))) {
         // The material cannot make the load fail: without it the object is drawn with
         // whatever its effect could build.

@@ -20,9 +20,22 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 
 # No MinGW DLLs needed beside the program: the C and C++ run times are linked in.
+# Two builds of one commit make the same Game.exe byte for byte, so that the release package
+# can be made again and compared: the linker writes 0 as the time stamp (Windows reads it only
+# for bound imports, which the program has none of), and the debugging information names the
+# build folder, the compiler's working directory, as "." (the sources keep their full paths,
+# for the debugger).
+# Options of every target rather than cached flags, so that a build folder configured before
+# has them too.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+add_link_options("LINKER:--no-insert-timestamp")
+add_compile_options("$<$<COMPILE_LANGUAGE:C,CXX>:-fdebug-prefix-map=${CMAKE_BINARY_DIR}=.>")
 
-find_program(WINE_EXECUTABLE NAMES wine wine64)
-if(WINE_EXECUTABLE)
+# The tests run the Windows programs through Wine in the project's prefix, build/wine-prefix,
+# as the scripts do, not in the user's ~/.wine: WINE_EXECUTABLE is a launcher that sets it
+# (and honours a WINEPREFIX given).
+find_program(GAME_WINE NAMES wine)
+if(GAME_WINE)
+    set(WINE_EXECUTABLE "${CMAKE_CURRENT_LIST_DIR}/../scripts/lib/wine-in-project-prefix.sh")
     set(CMAKE_CROSSCOMPILING_EMULATOR "${WINE_EXECUTABLE}")
 endif()

@@ -22,8 +22,10 @@ RUN_PACKAGES=(cmake ninja-build g++ libx11-dev libgl-dev libglu1-mesa-dev libgl1
 # its picture.
 HEADLESS_PACKAGES=(xvfb openbox xdotool wmctrl imagemagick)
 
-# The MinGW-w64 cross compiler (both thread models: the posix one has std::mutex) and Wine.
-WINE_PACKAGES=(g++-mingw-w64-x86-64 g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64)
+# The MinGW-w64 cross compiler (both thread models: the posix one has std::mutex), Wine, and
+# Info-ZIP's zip, which writes the release package with nothing in it that changes from build
+# to build.
+WINE_PACKAGES=(g++-mingw-w64-x86-64 g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 zip)
 
 # Clang 14 with its sanitizer and libFuzzer run times, GoogleTest (its sources too, built for
 # the Windows tests), XTest (tests type keys with it), OpenGL call traces, the memory checker,
@@ -31,10 +33,20 @@ WINE_PACKAGES=(g++-mingw-w64-x86-64 g++-mingw-w64-x86-64-posix binutils-mingw-w6
 TEST_PACKAGES=(clang clang-14 libclang-rt-14-dev libfuzzer-14-dev libgtest-dev googletest
     libxtst-dev xauth apitrace apitrace-tracers valgrind clang-format)
 
-# The asset builder: assimp reads the models that exporters write, glslang compiles the
-# shaders that materials are checked against; glslangValidator is the reference compiler.
-# Blender, headless, exports the model of the round-trip test; its glTF exporter needs numpy.
-ASSETS_PACKAGES=(libassimp-dev glslang-dev glslang-tools blender python3-numpy)
+# The asset builder: assimp reads the FBX, COLLADA and PLY models that exporters write; the
+# builder's own glTF reader parses JSON with nlohmann-json and decodes compressed buffers with
+# meshoptimizer and Draco; glslang compiles the shaders that materials are checked against;
+# glslangValidator is the reference compiler; libpng and libjpeg-turbo decode the base-colour
+# textures of models. Blender, headless, exports the model of the
+# round-trip test (its glTF exporter needs numpy); gltfpack and npm's gltf-transform (below)
+# optimise that export for the optimiser test.
+ASSETS_PACKAGES=(libassimp-dev nlohmann-json3-dev libmeshoptimizer-dev libdraco-dev glslang-dev glslang-tools
+    libpng-dev libjpeg62-turbo-dev blender python3-numpy gltfpack)
+
+# gltf-transform, from npm, installed into the build folder (not system-wide) at this version;
+# npm is Debian's package where no other Node.js (one that brings its own npm) is installed.
+GLTF_TRANSFORM_PACKAGE=@gltf-transform/cli@4
+GLTF_TRANSFORM_PREFIX=build/node-tools
 
 # Google Benchmark; GLFW for the peer of the demo scene, gnuplot for the frame-time plot.
 BENCH_PACKAGES=(libbenchmark-dev libglfw3-dev gnuplot-nox)
@@ -64,9 +76,28 @@ missing=()
 for package in "${packages[@]}"; do
     is_installed "$package" || missing+=("$package")
 done
+for group in "${groups[@]}"; do
+    if [ "$group" = assets ] && ! command -v npm >/dev/null; then
+        missing+=(npm)
+    fi
+done
+
+# The npm tool of the assets group, once Debian's npm is there.
+install_node_tools() {
+    local root
+    root=$(cd "$(dirname "$0")/.." && pwd)
+    for group in "${groups[@]}"; do
+        [ "$group" = assets ] || continue
+        [ -x "$root/$GLTF_TRANSFORM_PREFIX/node_modules/.bin/gltf-transform" ] && return 0
+        echo "==> installing $GLTF_TRANSFORM_PACKAGE into $GLTF_TRANSFORM_PREFIX"
+        npm install --no-audit --no-fund --prefix "$root/$GLTF_TRANSFORM_PREFIX" "$GLTF_TRANSFORM_PACKAGE" || return 1
+    done
+    return 0
+}
 
 if [ ${#missing[@]} -eq 0 ]; then
     echo "==> all ${#packages[@]} packages of ${groups[*]} are installed"
+    install_node_tools || exit 1
     exit 0
 fi
 
@@ -82,3 +113,4 @@ echo "==> installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 apt-get update || exit 1
 apt-get install -y --no-install-recommends "${missing[@]}" || exit 1
+install_node_tools || exit 1

@@ -1,10 +1,10 @@
 // Heap allocations per frame in steady state: the real frame loop, after a warm-up, with
 // every allocation of the process counted (Support/AllocationCounter.cpp).
 //
-//   FrameAllocations [--frames N] [--warmup N]
+//   FrameAllocations [--frames N] [--warmup N]   (Support/FrameOptions.h)
 #include "Support/AllocationCounter.h"
-#include "Support/Arguments.h"
 #include "Support/BenchmarkDevice.h"
+#include "Support/FrameOptions.h"
 
 #include <cstdio>
 #include <new>
@@ -24,8 +24,7 @@ bool CounterSeesProgramAllocations() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int frameCount = static_cast<int>(FindNumberOption(argc, argv, "--frames", 1000));
-    const int warmupCount = static_cast<int>(FindNumberOption(argc, argv, "--warmup", 50));
+    const FrameOptions options = ReadFrameOptions(argc, argv);
     if (!CounterSeesProgramAllocations()) {
         std::fprintf(stderr, "the allocation counter does not see the program's allocations\n");
         return 1;
@@ -39,9 +38,9 @@ int main(int argc, char** argv) {
     {
         DemoScene scene;
         BuildDemoScene(scene);
-        RunFrames(scene, warmupCount);
+        RunFrames(scene, options.warmupCount);
         StartCountingAllocations();
-        framesDrawn = RunFrames(scene, frameCount);
+        framesDrawn = RunFrames(scene, options.frameCount);
         count = StopCountingAllocations();
         ReleaseDemoScene(scene);
     }
@@ -53,5 +52,5 @@ int main(int argc, char** argv) {
     std::printf("process-allocations %ld\n", count.process);
     std::printf("program-allocations-per-frame %.4f\n", count.program / frames);
     std::printf("process-allocations-per-frame %.4f\n", count.process / frames);
-    return framesDrawn == frameCount ? 0 : 1;
+    return framesDrawn == options.frameCount ? 0 : 1;
 }

@@ -4,13 +4,13 @@
 // waits for that line), then "key value" lines for scripts/bench.sh; optionally writes every
 // frame's time, or only the first frame's picture.
 //
-//   FrameBench [--frames N] [--warmup N] [--frame-times FILE] [--first-frame FILE.ppm]
+//   FrameBench [frame options: Support/FrameOptions.h]
 //
 // Built natively and for Windows (run under Wine), so it uses nothing but the game's code,
 // the Win32 API and the C++ library.
-#include "Support/Arguments.h"
 #include "Support/BenchmarkDevice.h"
 #include "Support/CurrentContext.h"
+#include "Support/FrameOptions.h"
 #include "Support/FrameTimes.h"
 
 #include <cstdio>
@@ -31,10 +31,7 @@ bool MeasureFrames(DemoScene& scene, int warmupCount, int frameCount, const char
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int frameCount = static_cast<int>(FindNumberOption(argc, argv, "--frames", 1000));
-    const int warmupCount = static_cast<int>(FindNumberOption(argc, argv, "--warmup", 50));
-    const char* frameTimesPath = FindOption(argc, argv, "--frame-times");
-    const char* firstFramePath = FindOption(argc, argv, "--first-frame");
+    const FrameOptions options = ReadFrameOptions(argc, argv);
 
     if (!OpenBenchmarkDevice()) {
         std::fprintf(stderr, "the graphics device could not be set up\n");
@@ -49,10 +46,10 @@ int main(int argc, char** argv) {
         std::puts("presented");
         std::fflush(stdout);
         std::printf("renderer %s\n", DescribeRenderer());
-        if (firstFramePath != nullptr) {
-            ok = WritePresentedFrame(firstFramePath, FrameWidth, FrameHeight) && ok;
+        if (options.firstFramePath != nullptr) {
+            ok = WritePresentedFrame(options.firstFramePath, FrameWidth, FrameHeight) && ok;
         } else {
-            ok = MeasureFrames(scene, warmupCount, frameCount, frameTimesPath) && ok;
+            ok = MeasureFrames(scene, options.warmupCount, options.frameCount, options.frameTimesPath) && ok;
         }
         ReleaseDemoScene(scene);
     }

@@ -168,19 +168,19 @@ void RegisterBenchmarks(uint32_t maxVertices) {
 
 // The Effect's two steps as Material::Load calls them, timed (linked with --wrap).
 extern "C" {
-FileImage __real__ZN6Effect14ReadEffectFileEPKc(Effect* effect, const char* path);
-bool __real__ZN6Effect6CreateE9FileImage(Effect* effect, FileImage image);
+EffectImage __real__ZN6Effect14ReadEffectFileEPKc(Effect* effect, const char* path);
+bool __real__ZN6Effect6CreateE12LocatedImageI15EffectImageViewE(Effect* effect, EffectImage image);
 
-FileImage __wrap__ZN6Effect14ReadEffectFileEPKc(Effect* effect, const char* path) {
+EffectImage __wrap__ZN6Effect14ReadEffectFileEPKc(Effect* effect, const char* path) {
     const Clock::time_point start = Clock::now();
-    FileImage image = __real__ZN6Effect14ReadEffectFileEPKc(effect, path);
+    EffectImage image = __real__ZN6Effect14ReadEffectFileEPKc(effect, path);
     g_effectSeconds += std::chrono::duration<double>(Clock::now() - start).count();
     return image;
 }
 
-bool __wrap__ZN6Effect6CreateE9FileImage(Effect* effect, FileImage image) {
+bool __wrap__ZN6Effect6CreateE12LocatedImageI15EffectImageViewE(Effect* effect, EffectImage image) {
     const Clock::time_point start = Clock::now();
-    const bool created = __real__ZN6Effect6CreateE9FileImage(effect, std::move(image));
+    const bool created = __real__ZN6Effect6CreateE12LocatedImageI15EffectImageViewE(effect, std::move(image));
     g_effectSeconds += std::chrono::duration<double>(Clock::now() - start).count();
     return created;
 }

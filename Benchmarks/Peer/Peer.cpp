@@ -6,7 +6,7 @@
 // once (the four spheres share one mesh, the materials of one effect share its program) and
 // computes the view and the projection once per frame.
 //
-//   Peer [--frames N] [--warmup N] [--frame-times FILE] [--first-frame FILE.ppm] [--unshared]
+//   Peer [frame options: Support/FrameOptions.h] [--unshared]
 //
 // --unshared loads every file once per object, as the game does, to measure what sharing
 // saves.
@@ -18,8 +18,9 @@
 #include <GLFW/glfw3.h>
 
 #include "Support/Arguments.h"
-#include "Support/FrameTimes.h"
 #include "Support/CurrentContext.h"
+#include "Support/FrameOptions.h"
+#include "Support/FrameTimes.h"
 
 #include <cmath>
 #include <cstdint>
@@ -368,10 +369,7 @@ bool MeasureFrames(GLFWwindow* window, int warmupCount, int frameCount, const ch
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int frameCount = static_cast<int>(FindNumberOption(argc, argv, "--frames", 1000));
-    const int warmupCount = static_cast<int>(FindNumberOption(argc, argv, "--warmup", 50));
-    const char* frameTimesPath = FindOption(argc, argv, "--frame-times");
-    const char* firstFramePath = FindOption(argc, argv, "--first-frame");
+    const FrameOptions options = ReadFrameOptions(argc, argv);
 
     GLFWwindow* window = OpenWindow();
     if (window == nullptr) {
@@ -390,8 +388,9 @@ int main(int argc, char** argv) {
     std::printf("renderer %s\n", DescribeCurrentRenderer());
     std::printf("programs-built %zu\n", g_effects.size());
 
-    const bool ok = firstFramePath != nullptr ? WritePresentedFrame(firstFramePath, FrameWidth, FrameHeight)
-                                              : MeasureFrames(window, warmupCount, frameCount, frameTimesPath);
+    const bool ok = options.firstFramePath != nullptr
+                        ? WritePresentedFrame(options.firstFramePath, FrameWidth, FrameHeight)
+                        : MeasureFrames(window, options.warmupCount, options.frameCount, options.frameTimesPath);
     glfwDestroyWindow(window);
     glfwTerminate();
     std::fflush(stdout);

@@ -1,8 +1,9 @@
 # Configures of the project on machines without one of its optional libraries, each in turn:
-# assimp, glslang, GoogleTest, Google Benchmark, libFuzzer and apitrace natively, GoogleTest
-# for the Windows cross build. Each configure succeeds, says what it leaves out, leaves out
-# what needs the library, and still has the game. A configure with every library has all
-# that the others leave out, so each absence is the hidden library's doing.
+# assimp, glslang, meshoptimizer (one of the three of the glTF reader), libpng, GoogleTest,
+# Google Benchmark, libFuzzer and apitrace natively, GoogleTest for the Windows cross build. Each
+# configure succeeds, says what it leaves out, leaves out what needs the library, and still
+# has the game. A configure with every library has all that the others leave out, so each
+# absence is the hidden library's doing.
 #   bash ConfigureWithoutLibraries.sh <cmake> <source directory>
 set -u
 CMAKE=$1 SOURCE=$2
@@ -63,6 +64,8 @@ start_configure() {
     start_configure everything "$PATH" $EVERYTHING_OPTIONS
     start_configure without-assimp "$PATH" -DCMAKE_DISABLE_FIND_PACKAGE_assimp=ON
     start_configure without-glslang "$PATH" -DCMAKE_DISABLE_FIND_PACKAGE_glslang=ON
+    start_configure without-meshoptimizer "$PATH" -DCMAKE_DISABLE_FIND_PACKAGE_meshoptimizer=ON
+    start_configure without-libpng "$PATH" -DCMAKE_DISABLE_FIND_PACKAGE_PNG=ON
     start_configure without-googletest "$PATH" -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON
     start_configure without-benchmark "$PATH" -DGAME_BUILD_BENCHMARKS=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON
     start_configure without-libfuzzer "$PATH" $EVERYTHING_OPTIONS "-DCMAKE_CXX_FLAGS=-resource-dir=$LIBFUZZER_RESOURCES"
@@ -117,6 +120,12 @@ expect_configure without-assimp "assimp or glslang not found: the asset builder 
     "$ASSET_BUILDER" "target Game
 $FRAME_TRACE"
 expect_configure without-glslang "assimp or glslang not found: the asset builder and its tests are not built" \
+    "$ASSET_BUILDER" "target Game
+$FRAME_TRACE"
+expect_configure without-meshoptimizer "nlohmann-json, meshoptimizer or Draco not found (Debian: nlohmann-json3-dev, libmeshoptimizer-dev, libdraco-dev): the asset builder and its tests are not built" \
+    "$ASSET_BUILDER" "target Game
+$FRAME_TRACE"
+expect_configure without-libpng "libpng or libjpeg not found: the asset builder and its tests are not built" \
     "$ASSET_BUILDER" "target Game
 $FRAME_TRACE"
 expect_configure without-googletest "GoogleTest not found: the unit and integration tests are not built" \

@@ -10,8 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -245,11 +247,36 @@ TEST(BuildCommand, EachMeshIsSummarisedWithItsExtent) {
     const std::string game = CopyGameDirectory();
     const CommandResult result = RunAssetBuilder("build " + Quoted(game + "/Assets") + " " + Quoted(game + "/built"));
     EXPECT_EQ(result.exitCode, ExitSuccess) << result.output;
-    EXPECT_NE(result.output.find(game + "/built/plane.msh: 96 bytes, 4 vertices, 2 triangles, extent 20 wide, 0 high, "
-                                        "20 deep (x -10 to 10, y 0 to 0, z -10 to 10) (from " +
+    EXPECT_NE(result.output.find("wrote " + game +
+                                 "/built/plane.msh: 96 bytes, 4 vertices, 2 triangles, extent 20 wide, 0 high, "
+                                 "20 deep (x -10 to 10, y 0 to 0, z -10 to 10) (from " +
                                  game + "/Assets/Meshes/plane.obj)\n"),
               std::string::npos)
         << result.output;
+}
+
+// What a change of the sources did shows: only the files whose bytes change are written and
+// named, and the others keep their times, as make and the game's start script see them.
+TEST(BuildCommand, OnlyTheFilesThatChangeAreWrittenAndNamed) {
+    const std::string game = CopyGameDirectory();
+    const std::string build = "build " + Quoted(game + "/Assets") + " " + Quoted(game + "/built");
+    ASSERT_EQ(RunAssetBuilder(build).exitCode, ExitSuccess);
+    const auto past = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24);
+    std::vector<std::filesystem::path> outputs;
+    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(game + "/built")) {
+        std::filesystem::last_write_time(entry.path(), past);
+        outputs.push_back(entry.path());
+    }
+    WriteText(game + "/Assets/Materials/OpaqueRed.material.txt",
+              "effect data/OpaqueSphere.effect\nuniform g_Color 0.5 0 0 1\n");
+    const CommandResult result = RunAssetBuilder(build);
+    EXPECT_EQ(result.exitCode, ExitSuccess) << result.output;
+    const std::string changed = game + "/built/OpaqueRed.material";
+    EXPECT_EQ(result.output, "wrote " + changed + ": 58 bytes, effect data/OpaqueSphere.effect, 1 uniform (from " +
+                                 game + "/Assets/Materials/OpaqueRed.material.txt)\n1 file changed, 10 unchanged\n");
+    for (const std::filesystem::path& output : outputs) {
+        EXPECT_EQ(std::filesystem::last_write_time(output) == past, output != changed) << output;
+    }
 }
 
 // Each passed over without a word before: the build still succeeds, and says why.
@@ -262,6 +289,7 @@ TEST(BuildCommand, FilesThatBuildNothingAreWarnedAboutByName) {
     WriteText(meshes + "pyramid.import.txt", "default-colour 1 1 1\n");  // read with the model
     WriteText(game + "/Assets/Materials/Red.Material.txt", "");
     WriteText(game + "/data/cube.msh", "");
+    WriteText(game + "/data/sphere.msh.partial", "");
     const CommandResult result = RunAssetBuilder("build " + Quoted(game + "/Assets") + " " + Quoted(game + "/data"));
     EXPECT_EQ(result.exitCode, ExitSuccess) << result.output;
     const std::string unknown = ": warning: not a kind of source that the builder reads (.obj, .gltf, .glb, .fbx, "
@@ -274,6 +302,7 @@ TEST(BuildCommand, FilesThatBuildNothingAreWarnedAboutByName) {
                "rename the file to build it\n",
         game + "/data/cube.msh: warning: no source in the assets makes this file any more, but the game still "
                "loads it; remove it, or bring back its source\n",
+        game + "/data/sphere.msh.partial: warning: part of a file, left by a build that was cut short; remove it\n",
     };
     for (const std::string& warning : warnings) {
         EXPECT_NE(result.output.find(warning), std::string::npos) << warning << "in:\n" << result.output;

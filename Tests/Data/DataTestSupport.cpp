@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -161,4 +163,28 @@ CommandResult RunAssetBuilderUnder(const std::string& shellPrefix, const std::st
     const int status = pclose(pipe);
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
+}
+
+ByteBlock FloatBytes(std::initializer_list<float> values) {
+    ByteBlock bytes;
+    for (float value : values) {
+        uint8_t little[4];
+        std::memcpy(little, &value, sizeof little);  // the test hosts are little-endian, as glTF is
+        bytes.insert(bytes.end(), little, little + 4);
+    }
+    return bytes;
+}
+
+std::string Base64(const ByteBlock& bytes) {
+    static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string text;
+    for (size_t i = 0; i < bytes.size(); i += 3) {
+        const uint32_t group = (uint32_t{bytes[i]} << 16) | (i + 1 < bytes.size() ? uint32_t{bytes[i + 1]} << 8 : 0) |
+                               (i + 2 < bytes.size() ? uint32_t{bytes[i + 2]} : 0);
+        const size_t left = bytes.size() - i;
+        for (size_t digit = 0; digit < 4; ++digit) {
+            text += digit <= std::min<size_t>(left, 3) ? digits[(group >> (18 - 6 * digit)) & 63] : '=';
+        }
+    }
+    return text;
 }

@@ -5,6 +5,7 @@
 #include "ByteWriter.h"
 #include "MeshData.h"
 
+#include <initializer_list>
 #include <string>
 
 std::string SourcePath(const std::string& relativePath);
@@ -44,3 +45,8 @@ CommandResult RunAssetBuilder(const std::string& arguments);
 // The same behind shell words such as "timeout 10 " or "ulimit -f 20; exec ".
 CommandResult RunAssetBuilderUnder(const std::string& shellPrefix, const std::string& arguments);
 std::string Quoted(const std::string& path);
+
+// The bytes of these floats as glTF lays them out: little-endian, as the test hosts are.
+ByteBlock FloatBytes(std::initializer_list<float> values);
+// Standard base64 with its '=' padding, as a data URI holds bytes.
+std::string Base64(const ByteBlock& bytes);

@@ -24,31 +24,7 @@ void WriteText(const std::string& path, const std::string& text) {
     WriteFileOrFail(path, ByteBlock(text.begin(), text.end()));
 }
 
-ByteBlock FloatBytes(std::initializer_list<float> values) {
-    ByteBlock bytes;
-    for (float value : values) {
-        uint8_t little[4];
-        std::memcpy(little, &value, sizeof little);  // the test hosts are little-endian, as glTF is
-        bytes.insert(bytes.end(), little, little + 4);
-    }
-    return bytes;
-}
-
 const ByteBlock TrianglePositions = FloatBytes({0, 0, 0, 1, 0, 0, 0, 1, 0});
-
-std::string Base64(const ByteBlock& bytes) {
-    static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string text;
-    for (size_t i = 0; i < bytes.size(); i += 3) {
-        const uint32_t group = (uint32_t{bytes[i]} << 16) | (i + 1 < bytes.size() ? uint32_t{bytes[i + 1]} << 8 : 0) |
-                               (i + 2 < bytes.size() ? uint32_t{bytes[i + 2]} : 0);
-        const size_t left = bytes.size() - i;
-        for (size_t digit = 0; digit < 4; ++digit) {
-            text += digit <= std::min<size_t>(left, 3) ? digits[(group >> (18 - 6 * digit)) & 63] : '=';
-        }
-    }
-    return text;
-}
 
 // A glTF whose one mesh, "Tri", is the non-indexed triangles of `positions`, placed by `nodes`
 // (node 0 is the scene's root); the buffer is at `bufferUri`, or embedded when that is empty.
@@ -79,6 +55,55 @@ std::string NodeChain(int length) {
         nodes += R"({"children": [)" + std::to_string(i + 1) + "]},";
     }
     return nodes + R"({"mesh": 0}])";
+}
+
+// Node 0 holding `count` children, each of which places mesh 0 (or, when `placing` is false,
+// nothing but the first).
+std::string NodeFan(int count, bool placing = true) {
+    std::string nodes = R"([{"children": [)";
+    for (int i = 1; i <= count; ++i) {
+        nodes += std::to_string(i) + (i < count ? "," : "]}");
+    }
+    for (int i = 1; i <= count; ++i) {
+        nodes += placing || i == 1 ? R"(, {"mesh": 0})" : ", {}";
+    }
+    return nodes + "]";
+}
+
+// Meshes/m.gltf: one mesh, "Tri", of the three vertices of TrianglePositions and `indexCount`
+// one-byte indices 0, 1, 2, 0, 1, ... of primitive `mode` (4 triangles, 1 lines), placed by
+// `nodes`; the buffer is Meshes/m.bin.
+void WriteIndexedGltf(const std::string& meshes, const std::string& nodes, size_t indexCount, int mode = 4) {
+    ByteBlock buffer = TrianglePositions;
+    for (size_t i = 0; i < indexCount; ++i) {
+        buffer.push_back(static_cast<uint8_t>(i % 3));
+    }
+    WriteFileOrFail(meshes + "/m.bin", buffer);
+    const std::string count = std::to_string(indexCount);
+    const std::string primitive =
+        R"({"attributes": {"POSITION": 0}, "indices": 1, "mode": )" + std::to_string(mode) + "}";
+    const std::string accessors = R"([{"bufferView": 0, "componentType": 5126, "count": 3, "type": "VEC3"}, )"
+                                  R"({"bufferView": 1, "componentType": 5121, "count": )" +
+                                  count + R"(, "type": "SCALAR"}])";
+    const std::string views =
+        R"([{"buffer": 0, "byteLength": 36}, {"buffer": 0, "byteOffset": 36, "byteLength": )" + count + "}]";
+    WriteText(meshes + "/m.gltf", R"({"asset": {"version": "2.0"}, "scene": 0, "scenes": [{"nodes": [0]}], "nodes": )" +
+                                      nodes + R"(, "meshes": [{"name": "Tri", "primitives": [)" + primitive +
+                                      R"(]}], "accessors": )" + accessors + R"(, "bufferViews": )" + views +
+                                      R"(, "buffers": [{"byteLength": )" + std::to_string(buffer.size()) +
+                                      R"(, "uri": "m.bin"}]})");
+}
+
+const char* const TriangleObj = "v 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl Red\nf 1 2 3\n";
+
+// An OBJ triangle after a first line of KEYWORD and `count` words: corners 1 to 3 over and over
+// for "f", else w1 ... wN.
+void WriteObjWithLongLine(const std::string& path, const std::string& keyword, int count) {
+    std::string line = keyword;
+    for (int i = 1; i <= count; ++i) {
+        line += (keyword == "f" ? " " + std::to_string(i % 3 + 1) : " w" + std::to_string(i));
+    }
+    WriteText(path, line + "\n" + TriangleObj);
 }
 
 // One face of this many corners round a circle: convex, counter-clockwise.
@@ -125,8 +150,6 @@ void WriteAlteredTent(const std::string& meshes, const std::string& text, const 
     std::string tent(bytes.begin(), bytes.end());
     WriteText(meshes + "/m.dae", tent.replace(tent.find(text), text.size(), replacement));
 }
-
-const char* const TriangleObj = "v 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl Red\nf 1 2 3\n";
 
 // Its text, with '@' standing for the model's folder.
 std::string InFolder(std::string text, const std::string& folder) {
@@ -407,21 +430,65 @@ const HostileModel UnboundedGeometry[] = {
     {"PolygonOfTheMostCorners", "m.obj", [](const std::string& meshes) { WritePolygonObj(meshes + "/m.obj", 1024); },
      ""},
     {"PolygonOfMoreCorners", "m.obj", [](const std::string& meshes) { WritePolygonObj(meshes + "/m.obj", 1025); },
-     "@/m.obj: mesh 1, face 1: a polygon of 1025 corners, more than the 1024 the builder takes; let the exporter "
-     "triangulate it"},
+     "@/m.obj:1026: a face of 1025 corners, more than the 1024 a face may have; let the exporter triangulate it"},
+    // Refused by its count, of the corners that the line holds beyond the words it keeps.
+    {"FaceOfFarMoreCorners", "m.obj",
+     [](const std::string& meshes) { WriteObjWithLongLine(meshes + "/m.obj", "f", 100000); },
+     "@/m.obj:1: a face of 100000 corners, more than the 1024 a face may have; let the exporter triangulate it"},
+    // Counted as the file is read: OBJ places each face once.
+    {"ObjFacesBeyondTheBudget", "m.obj",
+     [](const std::string& meshes) {
+         WriteText(meshes + "/m.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\n" + Repeat("f 1 2 3\n", 500001));
+     },
+     "@/m.obj:500004: the faces up to this line make 500001 triangles, more than the 500000 a mesh may have"},
+    {"LineOfMoreWords", "m.obj",
+     [](const std::string& meshes) { WriteObjWithLongLine(meshes + "/m.obj", "mtllib", 5000); },
+     "@/m.obj:1: the line holds 5001 words, more than the 4096 a line may have"},
     {"OneMeshPlacedTooOften", "m.gltf",
      [](const std::string& meshes) {
-         std::string nodes = R"([{"children": [)";
-         for (int i = 1; i <= 4098; ++i) {
-             nodes += std::to_string(i) + (i < 4098 ? "," : "]}");
-         }
          ByteBlock positions;
          for (int i = 0; i < 1365; ++i) {
              positions.insert(positions.end(), TrianglePositions.begin(), TrianglePositions.end());
          }
-         WriteText(meshes + "/m.gltf", TriangleGltf(nodes + Repeat(R"(, {"mesh": 0})", 4098) + "]", "", positions));
+         WriteText(meshes + "/m.gltf", TriangleGltf(NodeFan(4098), "", positions));
      },
-     "@/m.gltf: its nodes place more than 16777216 vertices, the most the builder takes"},
+     "@/m.gltf: the mesh would have 5593770 triangles, more than the 500000 a mesh may have"},
+    // Three vertices and 200 triangles: each placement counts, and the faces are counted
+    // once, before any is built.
+    {"FewTrianglesPlacedByManyNodes", "m.gltf",
+     [](const std::string& meshes) { WriteIndexedGltf(meshes, NodeFan(5000), 600); },
+     "@/m.gltf: the mesh would have 1000000 triangles, more than the 500000 a mesh may have"},
+    {"TrianglesOfOneByteIndices", "m.gltf",
+     [](const std::string& meshes) { WriteIndexedGltf(meshes, R"([{"mesh": 0}])", 3 * 500001); },
+     "@/m.gltf: the mesh would have 500001 triangles, more than the 500000 a mesh may have"},
+    {"TrianglesAtTheBudget", "m.gltf", [](const std::string& meshes) { WriteIndexedGltf(meshes, NodeFan(2500), 600); },
+     ""},
+    // Lines give no triangles, but each corner is work. (glTF's lines are refused at once, by
+    // their mode, before a corner is read.)
+    {"LinesOfMoreCorners", "m.ply",
+     [](const std::string& meshes) {
+         constexpr uint32_t lines = 750001;
+         std::string ply = "ply\nformat binary_little_endian 1.0\nelement vertex 3\nproperty float x\n"
+                           "property float y\nproperty float z\nelement face " +
+                           std::to_string(lines) + "\nproperty list uchar int vertex_indices\nend_header\n";
+         ply.append(TrianglePositions.begin(), TrianglePositions.end());
+         const uint8_t line[9] = {2, 0, 0, 0, 0, 1, 0, 0, 0};  // two corners: vertices 0 and 1
+         for (uint32_t i = 0; i < lines; ++i) {
+             ply.append(reinterpret_cast<const char*>(line), sizeof line);
+         }
+         WriteText(meshes + "/m.ply", ply);
+     },
+     "@/m.ply: the mesh would have 1500002 face corners, more than the 1500000 a mesh may have"},
+    {"ManyEmptyNodes", "m.gltf",
+     [](const std::string& meshes) { WriteText(meshes + "/m.gltf", TriangleGltf(NodeFan(70000, false))); },
+     "@/m.gltf: the model would have 70001 nodes, more than the 65536 a model may have"},
+    // A newline in a name would start a line of its own in the build's output.
+    {"NameOfControlCharacters", "m.gltf",
+     [](const std::string& meshes) {
+         std::string gltf = TriangleGltf(R"([{"mesh": 0}])", "", FloatBytes({0, 0, 0, std::nanf(""), 0, 0, 0, 1, 0}));
+         WriteText(meshes + "/m.gltf", gltf.replace(gltf.find(R"("Tri")"), 5, R"("Tri\u001b[31m\nA")"));
+     },
+     "@/m.gltf: mesh 'Tri\\x1b[31m\\x0aA', vertex 2: the position (nan, 0, 0) is not a number"},
 };
 
 class HostileModelTest : public testing::TestWithParam<HostileModel> {};
@@ -489,9 +556,9 @@ std::string CopyGameDirectory() {
     return game;
 }
 
-TEST(HostileBuild, AShaderLinkedToADeviceFailsTheBuildAtOnce) {
+TEST(HostileBuild, AShaderThatIsAFifoFailsTheBuildAtOnce) {
     const std::string game = CopyGameDirectory();
-    fs::create_symlink("/dev/zero", game + "/data/Shaders/Zero.glsl");
+    ASSERT_EQ(mkfifo((game + "/data/Shaders/Zero.glsl").c_str(), 0600), 0);
     WriteText(game + "/Assets/Effects/Zero.effect.txt",
               "vertex data/Shaders/Zero.glsl\nfragment data/Shaders/Fragment.glsl\nstates DepthTesting\n");
     const CommandResult result =
@@ -593,6 +660,190 @@ TEST(HostileBuild, AnOutputThatCannotBeWrittenWholeLeavesTheOldFile) {
     for (const fs::directory_entry& entry : fs::directory_iterator(data)) {
         EXPECT_NE(entry.path().extension(), ".partial") << "left behind: " << entry.path();
     }
+}
+
+struct PlantedLink {
+    const char* name;  // in the data directory
+    bool hard;         // else symbolic
+};
+
+// A link planted where the build writes, at a temporary name or a final one, symbolic or
+// hard, leaves the file it points to as it was: the temporary file is created new, and the
+// rename replaces the name.
+TEST(HostileBuild, ALinkPlantedAtAnOutputNameLeavesItsFileUntouched) {
+    const std::string game = CopyGameDirectory();
+    const std::string data = game + "/built";
+    fs::create_directory(data);
+    const PlantedLink links[] = {
+        {"sphere.msh.partial", false}, {"pyramid.msh", false}, {"plane.msh", true}, {"Opaque.effect.partial", true}};
+    const std::string outsideText = "a file outside the data";
+    for (const PlantedLink& link : links) {
+        const std::string outside = game + "/outside-" + link.name;
+        WriteText(outside, outsideText);
+        if (link.hard) {
+            fs::create_hard_link(outside, data + "/" + link.name);
+        } else {
+            fs::create_symlink(outside, data + "/" + link.name);
+        }
+    }
+    const CommandResult result = RunAssetBuilder("build " + Quoted(game + "/Assets") + " " + Quoted(data));
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    for (const PlantedLink& link : links) {
+        EXPECT_EQ(ReadFileOrFail(game + "/outside-" + link.name), ByteBlock(outsideText.begin(), outsideText.end()))
+            << link.name;
+    }
+    for (const char* output : {"sphere.msh", "pyramid.msh", "plane.msh", "Opaque.effect"}) {
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(data + "/" + output))) << output;
+        EXPECT_EQ(ReadFileOrFail(data + "/" + output), ReadFileOrFail(game + "/data/" + output)) << output;
+    }
+}
+
+// Three meshes of 400,000 triangles: the first two fit the build's budget, the third is
+// refused naming the sum, and the rest is built.
+TEST(HostileBuild, MeshesBeyondTheBuildsBudgetAreRefused) {
+    const std::string assets = MakeScratchDirectory() + "/Assets";
+    for (const char* name : {"a", "b", "c"}) {
+        const std::string meshes = assets + "/Meshes/" + name;
+        fs::create_directories(meshes);
+        WriteIndexedGltf(meshes, R"([{"mesh": 0}])", 3 * 400000);
+        fs::rename(meshes + "/m.gltf", assets + "/Meshes/" + name + ".gltf");
+        fs::rename(meshes + "/m.bin", assets + "/Meshes/m.bin");
+        WriteText(assets + "/Meshes/" + name + ".import.txt", "default-colour 1 1 1\n");
+    }
+    const std::string data = assets + "/../built";
+    const CommandResult result = RunAssetBuilder("build " + Quoted(assets) + " " + Quoted(data));
+    EXPECT_EQ(result.exitCode, ExitProblem);
+    EXPECT_NE(result.output.find(assets + "/Meshes/c.gltf: the build would have 1200000 triangles with this mesh, "
+                                          "more than the 1000000 a build may have\n"),
+              std::string::npos)
+        << result.output;
+    EXPECT_TRUE(fs::exists(data + "/a.msh"));
+    EXPECT_TRUE(fs::exists(data + "/b.msh"));
+    EXPECT_FALSE(fs::exists(data + "/c.msh"));
+}
+
+// 300,000 triangles, within a mesh's budget, but each corner a vertex of its own: 18 MB.
+TEST(HostileBuild, AnOutputBeyondTheFileBudgetIsRefused) {
+    const std::string assets = MakeScratchDirectory() + "/Assets";
+    fs::create_directories(assets + "/Meshes");
+    WriteLargePly(assets + "/Meshes/large.ply", 300000);
+    WriteText(assets + "/Meshes/large.import.txt", "default-colour 1 1 1\n");
+    const std::string data = assets + "/../built";
+    const CommandResult result = RunAssetBuilder("build " + Quoted(assets) + " " + Quoted(data));
+    EXPECT_EQ(result.exitCode, ExitProblem);
+    EXPECT_NE(result.output.find(assets + "/Meshes/large.ply: the file would have 18000008 bytes, more than the "
+                                          "16777216 an output file may have\n"),
+              std::string::npos)
+        << result.output;
+    EXPECT_FALSE(fs::exists(data + "/large.msh"));
+}
+
+struct EffectReference {
+    const char* name;
+    const char* source;  // '@' is the folder above the game's
+    void (*prepare)(const std::string& game);
+    const char* problem;  // after "Effects/Far.effect.txt"; '@' as in `source`
+};
+
+const EffectReference EffectReferences[] = {
+    {"AbsoluteShader", "vertex @/Vertex.glsl\nfragment data/Shaders/Fragment.glsl\nstates DepthTesting\n",
+     [](const std::string&) {},
+     ":1: the vertex shader @/Vertex.glsl is not a path from the game's folder, as data/... is"},
+    {"ShaderUpTheTree", "vertex data/Shaders/Vertex.glsl\nfragment ../outside/Fragment.glsl\nstates DepthTesting\n",
+     [](const std::string&) {},
+     ":2: the fragment shader ../outside/Fragment.glsl lies outside the game's folder @/game"},
+    {"ShaderLinkedToADevice",
+     "vertex data/Shaders/Zero.glsl\nfragment data/Shaders/Fragment.glsl\nstates DepthTesting\n",
+     [](const std::string& game) { fs::create_symlink("/dev/zero", game + "/data/Shaders/Zero.glsl"); },
+     ":1: the vertex shader data/Shaders/Zero.glsl lies outside the game's folder @/game"},
+};
+
+class EffectReferenceTest : public testing::TestWithParam<EffectReference> {};
+
+// A player's copy of the game holds its own folder only: an effect that names a shader
+// elsewhere is refused at its line, before the shader is read.
+TEST_P(EffectReferenceTest, IsRefusedNamingItsLine) {
+    const std::string scratch = MakeScratchDirectory();
+    const std::string game = scratch + "/game";
+    fs::create_directory(game);
+    fs::copy(SourcePath("Assets"), game + "/Assets", fs::copy_options::recursive);
+    fs::copy(SourcePath("data"), game + "/data", fs::copy_options::recursive);
+    fs::create_directory(scratch + "/outside");
+    fs::copy(SourcePath("data/Shaders"), scratch + "/outside");
+    fs::copy(SourcePath("data/Shaders/Vertex.glsl"), scratch + "/Vertex.glsl");
+    GetParam().prepare(game);
+    WriteText(game + "/Assets/Effects/Far.effect.txt", InFolder(GetParam().source, scratch));
+    const CommandResult result =
+        RunAssetBuilderUnder("timeout 20 ", "build " + Quoted(game + "/Assets") + " " + Quoted(game + "/built"));
+    EXPECT_EQ(result.exitCode, ExitProblem);
+    EXPECT_NE(
+        result.output.find(game + "/Assets/Effects/Far.effect.txt" + InFolder(GetParam().problem, scratch) + "\n"),
+        std::string::npos)
+        << result.output;
+    EXPECT_FALSE(fs::exists(game + "/built/Far.effect"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Data, EffectReferenceTest, testing::ValuesIn(EffectReferences),
+                         [](const testing::TestParamInfo<EffectReference>& caseInfo) {
+                             return std::string(caseInfo.param.name);
+                         });
+
+// A hard link is the file under a second name, which may be anywhere: each file that a
+// source refers to is read with a warning naming it, once.
+TEST(HostileBuild, AReferencedFileOfMoreThanOneHardLinkIsWarnedAbout) {
+    const std::string game = CopyGameDirectory();
+    const std::string meshes = game + "/Assets/Meshes";
+    fs::copy(SourcePath("data/Shaders/Fragment.glsl"), game + "/outside.glsl");
+    fs::create_hard_link(game + "/outside.glsl", game + "/data/Shaders/Linked.glsl");
+    WriteText(game + "/Assets/Effects/Linked.effect.txt",
+              "vertex data/Shaders/Vertex.glsl\nfragment data/Shaders/Linked.glsl\nstates DepthTesting\n");
+    WriteText(game + "/outside.mtl", "newmtl Red\nKd 1 0 0\n");
+    fs::create_hard_link(game + "/outside.mtl", meshes + "/linked.mtl");
+    WriteText(meshes + "/linked.obj", std::string("mtllib linked.mtl\n") + TriangleObj);
+    WriteFileOrFail(game + "/outside.bin", TrianglePositions);
+    fs::create_hard_link(game + "/outside.bin", meshes + "/linked.bin");
+    WriteText(meshes + "/buffered.gltf", TriangleGltf(R"([{"mesh": 0}])", "linked.bin"));
+    WriteText(meshes + "/buffered.import.txt", "default-colour 1 1 1\n");
+    const CommandResult result = RunAssetBuilder("build " + Quoted(game + "/Assets") + " " + Quoted(game + "/built"));
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    for (const std::string& file :
+         {game + "/data/Shaders/Linked.glsl", meshes + "/linked.mtl", meshes + "/linked.bin"}) {
+        const std::string warning = file +
+                                    ": warning: the file has 2 hard links; the others may lie outside its "
+                                    "folder, where no check of the builder reaches\n";
+        const size_t at = result.output.find(warning);
+        EXPECT_NE(at, std::string::npos) << warning << "in:\n" << result.output;
+        EXPECT_EQ(result.output.find(warning, at + 1), std::string::npos) << result.output;
+    }
+}
+
+// Names with terminal escapes or newlines are shown, not obeyed; and a warning for each of
+// thousands of missing libraries is one warning with their count.
+TEST(HostileBuild, MessagesAreEscapedAndFloodsCounted) {
+    const std::string assets = MakeScratchDirectory() + "/Assets";
+    fs::create_directories(assets + "/Meshes");
+    std::string libraries;
+    for (int i = 0; i < 3000; ++i) {
+        libraries += (i % 1000 == 0 ? "\nmtllib" : "") + std::string(" a") + std::to_string(i) + ".mtl";
+    }
+    WriteText(assets + "/Meshes/m.obj", "o \x1b[31mRed\x1b]0;title\x07" + libraries + "\n" + TriangleObj);
+    WriteText(assets + "/Meshes/two\nlines.obj", TriangleObj);
+    const CommandResult result = RunAssetBuilder("build " + Quoted(assets) + " " + Quoted(assets + "/../built"));
+    EXPECT_EQ(result.exitCode, ExitProblem);
+    const std::string model = assets + "/Meshes/m.obj";
+    EXPECT_NE(result.output.find(model + ":2: warning: the material library a0.mtl and 2999 more that the file names "
+                                         "are not beside it; their materials give no colours\n"),
+              std::string::npos)
+        << result.output;
+    EXPECT_EQ(result.output.find("warning", result.output.find("warning") + 1), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find(model + ": mesh '\\x1b[31mRed\\x1b]0;title\\x07' has no vertex colours"),
+              std::string::npos)
+        << result.output;
+    EXPECT_NE(result.output.find(assets + "/Meshes/two\\x0alines.obj: the file's name holds a control character; "
+                                          "rename the file to build it\n"),
+              std::string::npos)
+        << result.output;
+    EXPECT_EQ(result.output.find('\x1b'), std::string::npos) << result.output;
 }
 
 }  // namespace

@@ -409,7 +409,8 @@ TEST(ModelImport, AFileThatCannotBeReadIsNamedWithTheReadersCause) {
     std::vector<std::string> warnings;
     std::string error;
     EXPECT_FALSE(ImportModel(path, mesh, warnings, error));
-    EXPECT_EQ(error, path + ": cannot be read as glTF 2.0: GLTF: could not open referenced file \"square.bin\"");
+    const std::string buffer = path.substr(0, path.size() - 5) + ".bin";
+    EXPECT_EQ(error, path + ": it refers to " + buffer + ": cannot open the file: No such file or directory");
 }
 
 struct BadSettings {

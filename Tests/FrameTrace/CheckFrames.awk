@@ -2,8 +2,8 @@
 # prints them, against what every frame must send:
 #   the clear: glClearColor(0, 0, 0, 1), glDepthMask(GL_TRUE), glClearDepth(1),
 #     glClear(colour | depth), glGetError;
-#   for each object in list order: glUseProgram, the effect's four render states (blending,
-#     depth test, depth writing, culling), the material's colour, the three matrices,
+#   for each object in list order: glUseProgram, every render state of the effect, on or
+#     off, in the order of their bits, the material's colour, the three matrices,
 #     glBindVertexArray, glDrawElements of the mesh's index count;
 #   then the swap.
 # Every complete frame (one that ends with a swap) must be exactly that, with the programs

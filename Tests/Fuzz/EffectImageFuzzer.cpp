@@ -14,18 +14,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     Effect effect;
     const RenderStateFlags unreadFlags = effect.GetRenderStateFlags();
-    const FileImage image = effect.ReadEffectImage(std::move(input), "fuzz.effect");
+    const EffectImage image = effect.ReadEffectImage(std::move(input), "fuzz.effect");
     FUZZ_EXPECT(static_cast<bool>(image) == wellFormed);
     FUZZ_EXPECT(ReportsMade() == (wellFormed ? 0u : 1u));
     if (!wellFormed) {
-        FUZZ_EXPECT(effect.GetVertexShaderPath() == nullptr && effect.GetFragmentShaderPath() == nullptr);
+        FUZZ_EXPECT(image.GetParts().vertexShaderPath == nullptr && image.GetParts().fragmentShaderPath == nullptr);
         FUZZ_EXPECT(effect.GetRenderStateFlags() == unreadFlags);
         return 0;
     }
-    const char* begin = reinterpret_cast<const char*>(image.bytes.get());
-    const char* end = begin + image.size;
-    const char* vertexPath = effect.GetVertexShaderPath();
-    const char* fragmentPath = effect.GetFragmentShaderPath();
+    const char* begin = reinterpret_cast<const char*>(image.GetBytes());
+    const char* end = begin + image.GetSize();
+    const char* vertexPath = image.GetParts().vertexShaderPath;
+    const char* fragmentPath = image.GetParts().fragmentShaderPath;
     FUZZ_EXPECT(vertexPath == begin);
     FUZZ_EXPECT(fragmentPath == vertexPath + std::strlen(vertexPath) + 1);
     const char* flags = fragmentPath + std::strlen(fragmentPath) + 1;

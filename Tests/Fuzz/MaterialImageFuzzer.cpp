@@ -14,15 +14,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     MaterialImageView oracle;
     const bool wellFormed = ViewMaterialImage(input.bytes.get(), input.size, oracle).empty();
 
-    MaterialImageView view;
-    const FileImage image = Material::ReadMaterialImage(std::move(input), "fuzz.material", view);
+    const MaterialImage image = Material::ReadMaterialImage(std::move(input), "fuzz.material");
+    const MaterialImageView& view = image.GetParts();
     FUZZ_EXPECT(static_cast<bool>(image) == wellFormed);
     FUZZ_EXPECT(ReportsMade() == (wellFormed ? 0u : 1u));
     if (!wellFormed) {
         return 0;
     }
-    const char* effectPath = reinterpret_cast<const char*>(image.bytes.get());
-    const uint8_t* countByte = image.bytes.get() + std::strlen(effectPath) + 1;
+    const char* effectPath = reinterpret_cast<const char*>(image.GetBytes());
+    const uint8_t* countByte = image.GetBytes() + std::strlen(effectPath) + 1;
     const uint8_t uniformCount = *countByte;
     MaterialUniform uniforms[255];
     std::memcpy(uniforms, countByte + 1, sizeof(MaterialUniform) * uniformCount);
@@ -31,6 +31,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (unsigned i = 0; i < uniformCount; ++i) {
         name += std::strlen(name) + 1;
     }
-    FUZZ_EXPECT(reinterpret_cast<const uint8_t*>(name) <= image.bytes.get() + image.size);
+    FUZZ_EXPECT(reinterpret_cast<const uint8_t*>(name) <= image.GetBytes() + image.GetSize());
     return 0;
 }

@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool wellFormed = ViewMeshImage(input.bytes.get(), input.size, view).empty();
 
     Mesh mesh;
-    const FileImage image = mesh.ReadMeshImage(std::move(input), "fuzz.msh");
+    const MeshImage image = mesh.ReadMeshImage(std::move(input), "fuzz.msh");
     FUZZ_EXPECT(static_cast<bool>(image) == wellFormed);
     FUZZ_EXPECT(ReportsMade() == (wellFormed ? 0u : 1u));
     if (!wellFormed) {
@@ -21,11 +21,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     const uint64_t needed = 8 + 16 * uint64_t{mesh.GetVertexCount()} + 4 * uint64_t{mesh.GetIndexCount()};
-    FUZZ_EXPECT(needed <= image.size);
+    FUZZ_EXPECT(needed <= image.GetSize());
     // Every index names a vertex record, so a draw reads nothing outside the vertex buffer.
     for (uint32_t i = 0; i < mesh.GetIndexCount(); ++i) {
         uint32_t index;
-        std::memcpy(&index, image.bytes.get() + 8 + 16 * uint64_t{mesh.GetVertexCount()} + 4 * uint64_t{i},
+        std::memcpy(&index, image.GetBytes() + 8 + 16 * uint64_t{mesh.GetVertexCount()} + 4 * uint64_t{i},
                     sizeof index);
         FUZZ_EXPECT(index < mesh.GetVertexCount());
     }

@@ -1,14 +1,14 @@
 # The release package as a player gets it: made by the package target, unpacked into a fresh
 # folder whose path has spaces and letters beyond ASCII, and Game.exe started from there in a
 # fresh Wine prefix with that folder as its working directory, as a double-click in Explorer
-# starts it. The zip holds what the README promises, Game.exe describes itself to Explorer
-# (its version resource, read back with the resource compiler), the scene shows, Esc and Yes
-# end it with 1.
-#   bash ReleasePackage.sh <cmake> <build directory> <package name> <wine> <windres> <version>
+# starts it. The zip holds what the README promises (Game.exe with one manifest; what that
+# manifest and the version resource say is GameExeResourceTests' part), the scene shows, Esc
+# and Yes end it with 1.
+#   bash ReleasePackage.sh <cmake> <build directory> <package name> <wine>
 source "$(dirname "$0")/../EndToEnd/common.sh"
 source "$(dirname "$0")/../EndToEndScene/Scene.sh"
-[ $# = 6 ] || e2e_fail "usage: bash $0 <cmake> <build directory> <package name> <wine> <windres> <version>"
-CMAKE=$1 BUILD_DIR=$2 PACKAGE=$3 LAUNCHER=$4 WINDRES=$5 VERSION=$6
+[ $# = 4 ] || e2e_fail "usage: bash $0 <cmake> <build directory> <package name> <wine>"
+CMAKE=$1 BUILD_DIR=$2 PACKAGE=$3 LAUNCHER=$4
 
 PLACE=$(mktemp -d)
 FOLDER="$PLACE/Spiele für Änne/Démo – Morvane"
@@ -45,26 +45,6 @@ while read -r notice; do
     [ -s "$GAME_DIR/Licences/$notice" ] || e2e_fail "Licences/ReadMe.txt names $notice, which is missing or empty"
 done < <(grep -oE '[^ ]+\.txt' "$NOTICES" | sort -u)
 e2e_step "the zip holds Game.exe with one manifest, data/, ReadMe.txt and the licence notices"
-
-# The version resource as the resource compiler writes it back: VALUE "Name", "text" lines.
-VERSION_BLOCK=$("$WINDRES" -i "$GAME_DIR/Game.exe" -O rc | sed -n '/VERSIONINFO/,/^END/p')
-[ -n "$VERSION_BLOCK" ] || e2e_fail "Game.exe has no version resource"
-echo "$VERSION_BLOCK"
-IFS=. read -r major minor patch <<<"$VERSION"
-grep -qF " FILEVERSION $major, $minor, $patch, 0" <<<"$VERSION_BLOCK" || e2e_fail "FILEVERSION is not $VERSION"
-while IFS='|' read -r name text; do
-    grep -qxF "      VALUE \"$name\", \"$text\"" <<<"$VERSION_BLOCK" ||
-        e2e_fail "the version resource does not give $name as \"$text\""
-done <<EOF
-FileVersion|$VERSION
-ProductVersion|$VERSION
-ProductName|$GAME_TITLE
-FileDescription|$GAME_TITLE
-OriginalFilename|Game.exe
-EOF
-grep -qF '<activeCodePage xmlns="http://schemas.microsoft.com/SMI/2019/WindowsSettings">UTF-8</activeCodePage>' \
-    "$GAME_DIR/Game.exe" || e2e_fail "Game.exe's manifest does not ask for UTF-8 as the code page"
-e2e_step "Game.exe gives its version $VERSION, its title and its file name, and asks for UTF-8"
 
 prepare_wine_prefix "$PLACE/fresh wine prefix" || e2e_fail "could not make a fresh Wine prefix"
 GAME_WORKDIR=$GAME_DIR e2e_init "$GAME_DIR/Game.exe" "$LAUNCHER"

@@ -90,8 +90,8 @@ struct FlagsCase {
 const FlagsCase FlagsCases[] = {
     {0x00, {false, GL_ONE, GL_ZERO, false, GL_ALWAYS, false, false, GL_CW}},
     {0x0F, {true, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, true, GL_LEQUAL, true, true, GL_CCW}},
-    // Bits 4 to 7 change nothing: 0xF5 binds as 0x05.
-    {0xF5, {true, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, false, GL_ALWAYS, true, false, GL_CW}},
+    // The bits above the last render state change nothing: with them, 0x05 binds as 0x05.
+    {IgnoredRenderStateBits | 0x05, {true, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, false, GL_ALWAYS, true, false, GL_CW}},
     {0x0A, {false, GL_ONE, GL_ZERO, true, GL_LEQUAL, false, true, GL_CCW}},
 };
 
@@ -133,10 +133,10 @@ TEST_F(EffectTest, ReadsBothPathsAndTheFlagsIgnoringTrailingBytes) {
     Bytes bytes = EffectBytes("first.vert", "second.frag", 0x0B);
     bytes.insert(bytes.end(), {0xFF, 0, 0x7F});
     Effect effect;
-    const FileImage image = effect.ReadEffectImage(ImageOf(bytes), "test.effect");
+    const EffectImage image = effect.ReadEffectImage(ImageOf(bytes), "test.effect");
     ASSERT_TRUE(image);
-    EXPECT_STREQ(effect.GetVertexShaderPath(), "first.vert");
-    EXPECT_STREQ(effect.GetFragmentShaderPath(), "second.frag");
+    EXPECT_STREQ(image.GetParts().vertexShaderPath, "first.vert");
+    EXPECT_STREQ(image.GetParts().fragmentShaderPath, "second.frag");
     EXPECT_EQ(effect.GetRenderStateFlags(), 0x0B);
 }
 
@@ -159,7 +159,6 @@ TEST_F(EffectTest, FindsTheTransformLocationsAndMinusOneForAMissingOne) {
     EXPECT_NE(partial.GetLocalToWorldLocation(), -1);
     EXPECT_EQ(partial.GetWorldToViewLocation(), -1);
     EXPECT_NE(partial.GetViewToScreenLocation(), -1);
-    EXPECT_EQ(full.GetVertexShaderPath(), nullptr) << "the paths went with the image";
     EXPECT_TRUE(Testing::MessageBoxesShown().empty());
     full.Release();
     partial.Release();

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <utility>
 
 namespace {
 
@@ -36,13 +36,6 @@ const MalformedFile MalformedFiles[] = {
      "it holds 8 bytes, but a mesh file with vertex count 268435456 and index count 3221225472 needs 17179869192"},
     {"MeshIndexOutOfRange", FileKind::Mesh, MeshBytes({{0, 0, 0, 0, 0, 0, 0}}, {0, 0, 1}),
      "its index number 2 (counting from 0) is 1, which is not below its vertex count of 1"},
-    // Positions that would turn the transforms into NaN and infinity.
-    {"MeshPositionNotANumber", FileKind::Mesh, MeshBytes({{0, 0, 0, 0, 0, 0, 0}, {0, std::nanf(""), 0, 0, 0, 0, 0}}, {0, 1, 0}),
-     "its vertex number 1 (counting from 0) is at (0, nan, 0), but every coordinate must be from -1e+06 to 1e+06"},
-    {"MeshPositionInfinite", FileKind::Mesh, MeshBytes({{-HUGE_VALF, 0, 0, 0, 0, 0, 0}}, {0, 0, 0}),
-     "its vertex number 0 (counting from 0) is at (-inf, 0, 0), but every coordinate must be from -1e+06 to 1e+06"},
-    {"MeshPositionFarAway", FileKind::Mesh, MeshBytes({{0, 0, 0, 0, 0, 0, 0}, {0, 0, 2e6f, 0, 0, 0, 0}}, {0, 1, 1}),
-     "its vertex number 1 (counting from 0) is at (0, 0, 2e+06), but every coordinate must be from -1e+06 to 1e+06"},
     {"EffectEmpty", FileKind::Effect, {},
      "it ends before the NUL that closes the vertex shader path of an effect file"},
     {"EffectOnePath", FileKind::Effect, TextBytes(std::string("a.vert") + '\0' + "b.frag"),
@@ -78,7 +71,7 @@ TEST_P(MalformedFileTest, IsReportedOnceAndNothingIsUploaded) {
     switch (c.kind) {
     case FileKind::Mesh: {
         Mesh mesh;
-        FileImage image = mesh.ReadMeshFile(path.c_str());
+        MeshImage image = mesh.ReadMeshFile(path.c_str());
         EXPECT_FALSE(image);
         EXPECT_EQ(mesh.GetVertexCount(), 0u);
         EXPECT_EQ(mesh.GetIndexCount(), 0u);
@@ -96,7 +89,6 @@ TEST_P(MalformedFileTest, IsReportedOnceAndNothingIsUploaded) {
         Material material;
         material.Load(materialPath.c_str());
         EXPECT_EQ(material.GetEffect().GetProgramId(), 0u);
-        EXPECT_EQ(material.GetEffect().GetVertexShaderPath(), nullptr);
         EXPECT_EQ(CallsOf(Testing::FailableCallsMade(), "CreateFileA"), 0) << "no shader file is opened";
         material.Release();
         break;

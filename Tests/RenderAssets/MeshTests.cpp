@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <utility>
 
 namespace {
@@ -145,6 +146,34 @@ TEST_F(MeshTest, TrailingBytesAreIgnored) {
     mesh.Release();
 }
 
+// A position is uploaded as the file holds it, however far or whatever it is: OpenGL draws
+// no triangle that it cannot place, and nothing else reads the positions.
+TEST_F(MeshTest, AnyPositionIsUploadedAndDrawnWithoutAReport) {
+    const std::string vertexShader = WriteFile("any.vert", PassThroughVertexShader);
+    const std::string fragmentShader = WriteFile("any.frag", PassThroughFragmentShader);
+    GLuint program = 0;
+    ASSERT_TRUE(BuildProgram(vertexShader.c_str(), fragmentShader.c_str(), program));
+    for (const float coordinate : {2e6f, -3.0e38f, std::nanf(""), HUGE_VALF, -HUGE_VALF}) {
+        SCOPED_TRACE("x = " + std::to_string(coordinate));
+        Mesh mesh;
+        ASSERT_TRUE(CreateFromBytes(mesh, MeshBytes({{-1, -1, 0, 255, 255, 255, 255}, {coordinate, -1, 0, 255, 255, 255, 255},
+                                                     {-1, 1, 0, 255, 255, 255, 255}},
+                                                    {0, 1, 2})));
+        EXPECT_EQ(mesh.GetVertexCount(), 3u);
+        EXPECT_EQ(mesh.GetIndexCount(), 3u);
+        glUseProgram(program);
+        glBindVertexArray(mesh.GetVertexArrayId());
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(mesh.GetIndexCount()), GL_UNSIGNED_INT, nullptr);
+        glBindVertexArray(0);
+        glUseProgram(0);
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        mesh.Release();
+    }
+    glDeleteProgram(program);
+    EXPECT_TRUE(Testing::MessageBoxesShown().empty());
+    EXPECT_TRUE(Testing::DebugOutput().empty());
+}
+
 // Each of these gives a Mesh that is created and has nothing to draw; only the short read
 // says so.
 enum class EmptySource { EmptyMesh, MissingFile, ShortRead };
@@ -185,7 +214,7 @@ TEST_P(NothingToDrawTest, CreatesAMeshThatDrawsNothing) {
     }
     const std::string path = PathOf(c.source);
     Mesh mesh;
-    FileImage image = mesh.ReadMeshFile(path.c_str());
+    MeshImage image = mesh.ReadMeshFile(path.c_str());
     EXPECT_EQ(static_cast<bool>(image), c.givesImage);
     ASSERT_TRUE(mesh.Create(std::move(image)));
     EXPECT_EQ(mesh.GetVertexCount(), 0u);

@@ -129,7 +129,7 @@ TEST_F(RenderableLoad, AnErrorPendingBeforeALoadIsReportedAsLeftOverAndTheObject
 TEST_F(RenderableLoad, AnErrorPendingBeforeAProgramsBuildIsReportedAsLeftOver) {
     Testing::ScriptMessageBoxAnswer(IDOK);
     Effect effect;
-    FileImage image = effect.ReadEffectFile("data/Opaque.effect");
+    EffectImage image = effect.ReadEffectFile("data/Opaque.effect");
     ASSERT_TRUE(image);
     LeaveAnErrorPending();
     EXPECT_TRUE(effect.Create(std::move(image)));

@@ -2,8 +2,9 @@
 
 #include "ApartImport.h"
 #include "Inspect.h"
-#include "MeshData.h"
 #include "MaterialCheck.h"
+#include "MeshData.h"
+#include "MessageText.h"
 #include "ModelImport.h"
 #include "SphereGenerator.h"
 #include "TextAssets.h"
@@ -24,6 +25,7 @@ namespace {
 struct BuiltFile {
     ByteBlock bytes;
     std::string summary;
+    uint64_t triangles = 0;  // a mesh's, counted against the build's budget
     std::vector<std::string> warnings;
     std::string error;
 };
@@ -42,18 +44,27 @@ std::string SummariseMesh(const MeshData& mesh) {
            " triangles, " + DescribeExtent(FindExtent(mesh));
 }
 
-void TakeMesh(const MeshData& mesh, BuiltFile& built) {
+std::string DescribeOverFileBudget(uint64_t size) {
+    return "the file would have " + std::to_string(size) + " bytes, more than the " +
+           std::to_string(MaxOutputFileSize) + " an output file may have";
+}
+
+// Its size is known from its counts, before any of its bytes are made.
+bool TakeMesh(const std::string& sourcePath, const MeshData& mesh, BuiltFile& built) {
+    const uint64_t size = MeshFileSize(mesh);
+    if (size > MaxOutputFileSize) {
+        built.error = sourcePath + ": " + DescribeOverFileBudget(size);
+        return false;
+    }
     built.bytes = EncodeMesh(mesh);
     built.summary = SummariseMesh(mesh);
+    built.triangles = mesh.indices.size() / 3;
+    return true;
 }
 
 bool BuildModelMesh(const std::string& sourcePath, const GameFiles&, BuiltFile& built) {
     MeshData mesh;
-    if (!ImportModelApart(sourcePath, mesh, built.warnings, built.error)) {
-        return false;
-    }
-    TakeMesh(mesh, built);
-    return true;
+    return ImportModelApart(sourcePath, mesh, built.warnings, built.error) && TakeMesh(sourcePath, mesh, built);
 }
 
 bool BuildSphereMesh(const std::string& sourcePath, const GameFiles&, BuiltFile& built) {
@@ -62,14 +73,14 @@ bool BuildSphereMesh(const std::string& sourcePath, const GameFiles&, BuiltFile&
     if (!ReadTextFile(sourcePath, text, built.error) || !ParseSphereSource(text, sourcePath, sphere, built.error)) {
         return false;
     }
-    TakeMesh(GenerateSphere(sphere), built);
-    return true;
+    return TakeMesh(sourcePath, GenerateSphere(sphere), built);
 }
 
 bool BuildEffect(const std::string& sourcePath, const GameFiles& files, BuiltFile& built) {
     std::string text;
     EffectSource effect;
     if (!ReadTextFile(sourcePath, text, built.error) || !ParseEffectSource(text, sourcePath, effect, built.error) ||
+        !CheckEffectPaths(effect, files.directory, sourcePath, built.error) ||
         !CheckEffectShaders(effect, files, sourcePath, built.error)) {
         return false;
     }
@@ -81,8 +92,8 @@ bool BuildEffect(const std::string& sourcePath, const GameFiles& files, BuiltFil
 bool BuildMaterial(const std::string& sourcePath, const GameFiles& files, BuiltFile& built) {
     std::string text;
     MaterialSource material;
-    if (!ReadTextFile(sourcePath, text, built.error) ||
-        !ParseMaterialSource(text, sourcePath, material, built.error) ||
+    if (!ReadTextFile(sourcePath, text, built.error) || !ParseMaterialSource(text, sourcePath, material, built.error) ||
+        !CheckMaterialPaths(material, files.directory, sourcePath, built.error) ||
         !CheckMaterialUniforms(material, files, sourcePath, built.error)) {
         return false;
     }
@@ -196,7 +207,8 @@ void WarnAboutFilesNotBuilt(const std::string& assetsDirectory, std::ostream& pr
     }
 }
 
-// The game still loads a file that no source makes any more, as if it were up to date.
+// The game still loads a file that no source makes any more, as if it were up to date; and
+// what a cut build left behind would stay there for good.
 void WarnAboutStaleOutputs(const std::vector<Source>& sources, const std::string& dataDirectory,
                            std::ostream& problems) {
     for (const fs::path& file : SortedFiles(dataDirectory)) {
@@ -210,6 +222,11 @@ void WarnAboutStaleOutputs(const std::vector<Source>& sources, const std::string
             problems << file.generic_string()
                      << ": warning: no source in the assets makes this file any more, but the game still loads it; "
                         "remove it, or bring back its source\n";
+        }
+        // The builder writes only to names it creates new, so it never reuses nor removes one.
+        if (HasSuffix(fileName, ".partial")) {
+            problems << file.generic_string()
+                     << ": warning: part of a file, left by a build that was cut short; remove it\n";
         }
     }
 }
@@ -273,23 +290,71 @@ GameFiles FindGameFiles(const std::string& assetsDirectory, const std::vector<So
     return files;
 }
 
-bool BuildSource(const Source& source, const GameFiles& files, const std::string& dataDirectory, std::ostream& out,
-                 std::ostream& problems) {
+// What the build made of its sources, for its closing line.
+struct BuildTally {
+    int changed = 0;
+    int unchanged = 0;
+    int failed = 0;
+    uint64_t triangles = 0;
+};
+
+// The meshes that together would pass the build's budget are refused, each naming the sum.
+bool CheckBuildBudget(const Source& source, BuiltFile& built, BuildTally& tally) {
+    if (tally.triangles + built.triangles > MaxBuildTriangles) {
+        built.error = source.path + ": the build would have " + std::to_string(tally.triangles + built.triangles) +
+                      " triangles with this mesh, more than the " + std::to_string(MaxBuildTriangles) +
+                      " a build may have";
+        return false;
+    }
+    tally.triangles += built.triangles;
+    return true;
+}
+
+bool CheckFileBudget(const Source& source, BuiltFile& built) {
+    if (built.bytes.size() > MaxOutputFileSize) {
+        built.error = source.path + ": " + DescribeOverFileBudget(built.bytes.size());
+        return false;
+    }
+    return true;
+}
+
+// Only a file whose bytes change is written, and named: the rest keep their times, so that
+// what a change of the sources did shows, to the artist and to make alike.
+void BuildSource(const Source& source, const GameFiles& files, const std::string& dataDirectory, std::ostream& out,
+                 std::ostream& problems, BuildTally& tally) {
+    // A newline in it would start a line of its own in every message that names the file,
+    // and its output's name would hold it too.
+    if (ShowName(source.path) != source.path) {
+        problems << ShowName(source.path)
+                 << ": the file's name holds a control character; rename the file to build it\n";
+        ++tally.failed;
+        return;
+    }
     const std::string outputPath = (fs::path(dataDirectory) / source.outputName).generic_string();
     BuiltFile built;
-    const bool written = source.kind->build(source.path, files, built) &&
-                         CheckOutput(outputPath, built.bytes, built.error) &&
-                         WriteBinaryFile(outputPath, built.bytes, built.error);
+    bool changed = false;
+    const bool written = source.kind->build(source.path, files, built) && CheckFileBudget(source, built) &&
+                         CheckOutput(outputPath, built.bytes, built.error) && CheckBuildBudget(source, built, tally) &&
+                         WriteChangedFile(outputPath, built.bytes, changed, built.error);
+    const std::vector<std::string> fileWarnings = TakeFileWarnings();
+    built.warnings.insert(built.warnings.end(), fileWarnings.begin(), fileWarnings.end());
     for (const std::string& warning : built.warnings) {
         problems << warning << '\n';
     }
     if (!written) {
         problems << built.error << '\n';
-        return false;
+        ++tally.failed;
+    } else if (changed) {
+        out << "wrote " << outputPath << ": " << built.bytes.size() << " bytes, " << built.summary << " (from "
+            << source.path << ")\n";
+        ++tally.changed;
+    } else {
+        ++tally.unchanged;
     }
-    out << outputPath << ": " << built.bytes.size() << " bytes, " << built.summary << " (from " << source.path
-        << ")\n";
-    return true;
+}
+
+std::string CountFiles(int count, const char* what) {
+    return std::to_string(count) + (count == 1 ? " file " : " files ") + what;
 }
 
 }  // namespace
@@ -313,9 +378,11 @@ bool BuildAllAssets(const std::string& assetsDirectory, const std::string& dataD
         return false;
     }
     const GameFiles files = FindGameFiles(assetsDirectory, sources);
-    bool allBuilt = true;
+    BuildTally tally;
     for (const Source& source : sources) {
-        allBuilt = BuildSource(source, files, dataDirectory, out, problems) && allBuilt;
+        BuildSource(source, files, dataDirectory, out, problems, tally);
     }
-    return allBuilt;
+    out << CountFiles(tally.changed, "changed") << ", " << tally.unchanged << " unchanged"
+        << (tally.failed > 0 ? ", " + std::to_string(tally.failed) + " not built" : std::string()) << '\n';
+    return tally.failed == 0;
 }

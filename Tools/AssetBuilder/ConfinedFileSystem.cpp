@@ -1,5 +1,6 @@
 #include "ConfinedFileSystem.h"
 
+#include "MessageText.h"
 #include "TextLines.h"
 
 #include <assimp/IOStream.hpp>
@@ -72,8 +73,8 @@ bool CheckTextureReferences(const std::string& modelPath, const aiScene& scene, 
                 }
                 const fs::path path = fs::path(reference).is_absolute() ? fs::path(reference) : fs::path(folder) / reference;
                 if (!IsInsideFolder(path.generic_string(), folder)) {
-                    error = modelPath + ": its material '" + material.GetName().C_Str() + "' refers to " + name.C_Str() +
-                            ", which lies outside " + NameFolder(folder);
+                    error = modelPath + ": its material '" + ShowName(material.GetName().C_Str()) + "' refers to " +
+                            ShowName(name.C_Str()) + ", which lies outside " + NameFolder(folder);
                     return false;
                 }
             }
@@ -90,7 +91,7 @@ bool ConfinedFileSystem::Allows(const char* path) const {
         return true;
     }
     if (m_refusal.empty()) {
-        m_refusal = m_modelPath + ": it refers to " + path + ", which lies outside " + NameFolder(m_folder);
+        m_refusal = m_modelPath + ": it refers to " + ShowName(path) + ", which lies outside " + NameFolder(m_folder);
     }
     return false;
 }

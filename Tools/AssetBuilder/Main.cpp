@@ -4,6 +4,7 @@
 #include "Build.h"
 #include "Inspect.h"
 #include "MaterialCheck.h"
+#include "MessageText.h"
 #include "TextLines.h"
 
 #include <filesystem>
@@ -66,6 +67,8 @@ int Inspect(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const EscapingStreamBuffer escapedOutput(std::cout);
+    const EscapingStreamBuffer escapedProblems(std::cerr);
     const std::string command = argc > 1 ? argv[1] : "";
     if (command == "build" && argc == 4) {
         return BuildAllAssets(argv[2], argv[3], std::cout, std::cerr) ? ExitSuccess : ExitProblem;

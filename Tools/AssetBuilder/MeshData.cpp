@@ -6,6 +6,11 @@
 #include <cmath>
 #include <cstdio>
 
+uint64_t MeshFileSize(const MeshData& mesh) {
+    return MeshHeaderSize + uint64_t{MeshVertexRecordSize} * mesh.vertices.size() +
+           uint64_t{MeshIndexSize} * mesh.indices.size();
+}
+
 ByteBlock EncodeMesh(const MeshData& mesh) {
     ByteWriter writer;
     uint8_t header[MeshHeaderSize];

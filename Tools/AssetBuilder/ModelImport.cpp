@@ -2,7 +2,9 @@
 
 #include "ColladaMaterials.h"
 #include "ConfinedFileSystem.h"
+#include "Gltf/GltfReader.h"
 #include "Inspect.h"
+#include "MessageText.h"
 #include "ModelLimits.h"
 #include "ObjCheck.h"
 #include "TextLines.h"
@@ -13,6 +15,7 @@
 
 #include "Graphics/DataFormats.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -41,13 +44,6 @@ const Format Formats[] = {
 // of a file whose objects have no names.
 constexpr const char* MadeUpMaterialName = "DefaultMaterial";
 constexpr const char* MadeUpMeshName = "defaultobject";
-
-// A polygon's triangles grow with its corners; no exporter writes a polygon this large, and
-// one line of a hostile file should not become millions of triangles.
-constexpr unsigned MaxPolygonCorners = 1024;
-// Nodes may share a mesh, so a small file can place one large mesh many times over; the
-// placed vertices are counted and bounded instead.
-constexpr uint64_t MaxPlacedVertices = 1u << 24;
 
 struct ImportSettings {
     bool hasDefaultColour = false;
@@ -143,7 +139,8 @@ bool FindMaterialColour(const aiMaterial& material, MeshVertex& colour) {
 
 std::string NameElement(const aiMesh& mesh, unsigned meshIndex) {
     const std::string name = mesh.mName.C_Str();
-    return name.empty() || name == MadeUpMeshName ? "mesh " + std::to_string(meshIndex + 1) : "mesh '" + name + "'";
+    return name.empty() || name == MadeUpMeshName ? "mesh " + std::to_string(meshIndex + 1)
+                                                  : "mesh '" + ShowName(name) + "'";
 }
 
 bool CheckVertexColours(const MeshContext& context, std::string& error) {
@@ -241,10 +238,10 @@ bool AddFace(const MeshContext& context, unsigned faceIndex, MeshBuilder& builde
         error = NameFace(context, faceIndex) + ": a line or a point, which the game cannot draw";
         return false;
     }
-    if (face.mNumIndices > MaxPolygonCorners) {
-        error = NameFace(context, faceIndex) + ": a polygon of " + std::to_string(face.mNumIndices) +
-                " corners, more than the " + std::to_string(MaxPolygonCorners) +
-                " the builder takes; let the exporter triangulate it";
+    if (face.mNumIndices > MaxFaceCorners) {
+        error = NameFace(context, faceIndex) + ": a face of " + std::to_string(face.mNumIndices) +
+                " corners, more than the " + std::to_string(MaxFaceCorners) +
+                " a face may have; let the exporter triangulate it";
         return false;
     }
     if (face.mNumIndices > 3 && FanFoldsOver(context.mesh, face)) {
@@ -349,22 +346,81 @@ bool AddMesh(const SceneContext& scene, unsigned meshIndex, const aiMatrix4x4& p
     return true;
 }
 
-// Counted before anything is built, so that refusing costs a walk of the nodes only.
-bool CheckPlacedVertices(const SceneContext& scene, std::string& error) {
-    uint64_t placed = 0;
-    std::vector<const aiNode*> pending = {scene.scene.mRootNode};
+// What the nodes place, counted over every placement of every mesh.
+struct PlacedCounts {
+    uint64_t nodes = 0;
+    uint64_t vertices = 0;
+    uint64_t corners = 0;
+    uint64_t triangles = 0;
+};
+
+// Far beyond every budget, and never wrapping round: a count past every budget is refused
+// whatever its exact value.
+uint64_t AddCounts(uint64_t count, uint64_t more) {
+    return count + std::min(more, UINT64_MAX / 2 - std::min(count, UINT64_MAX / 2));
+}
+
+PlacedCounts CountMesh(const aiMesh& mesh) {
+    PlacedCounts counts;
+    counts.vertices = mesh.mNumVertices;
+    for (unsigned face = 0; face < mesh.mNumFaces; ++face) {
+        const unsigned corners = mesh.mFaces[face].mNumIndices;
+        counts.corners += corners;
+        counts.triangles += corners > 2 ? corners - 2 : 0;
+    }
+    return counts;
+}
+
+// Each mesh's faces are counted once, however often the nodes place it.
+PlacedCounts CountPlacedElements(const aiScene& scene) {
+    std::vector<PlacedCounts> ofMesh;
+    for (unsigned i = 0; i < scene.mNumMeshes; ++i) {
+        ofMesh.push_back(CountMesh(*scene.mMeshes[i]));
+    }
+    PlacedCounts placed;
+    std::vector<const aiNode*> pending = {scene.mRootNode};
     while (!pending.empty()) {
         const aiNode* node = pending.back();
         pending.pop_back();
+        ++placed.nodes;
         for (unsigned i = 0; i < node->mNumMeshes; ++i) {
-            placed += node->mMeshes[i] < scene.scene.mNumMeshes ? scene.scene.mMeshes[node->mMeshes[i]]->mNumVertices : 0;
+            if (node->mMeshes[i] < scene.mNumMeshes) {  // else refused by name when the mesh is added
+                const PlacedCounts& mesh = ofMesh[node->mMeshes[i]];
+                placed.vertices = AddCounts(placed.vertices, mesh.vertices);
+                placed.corners = AddCounts(placed.corners, mesh.corners);
+                placed.triangles = AddCounts(placed.triangles, mesh.triangles);
+            }
         }
         pending.insert(pending.end(), node->mChildren, node->mChildren + node->mNumChildren);
     }
-    if (placed > MaxPlacedVertices) {
-        error = scene.path + ": its nodes place more than " + std::to_string(MaxPlacedVertices) +
-                " vertices, the most the builder takes";
-        return false;
+    return placed;
+}
+
+struct Budget {
+    uint64_t PlacedCounts::*count;
+    uint64_t most;
+    const char* counted;
+    const char* holder;  // "the mesh would have N triangles, more than the M a mesh may have"
+};
+
+const Budget PlacementBudgets[] = {
+    {&PlacedCounts::nodes, MaxModelNodes, "nodes", "model"},
+    {&PlacedCounts::triangles, MaxMeshTriangles, "triangles", "mesh"},
+    {&PlacedCounts::corners, MaxMeshCorners, "face corners", "mesh"},
+    {&PlacedCounts::vertices, MaxPlacedVertices, "placed vertices", "mesh"},
+};
+
+// Counted before anything is built, so that refusing costs a walk of the nodes and one of
+// each mesh's faces only, whatever the nodes make of them.
+bool CheckPlacementBudgets(const SceneContext& scene, std::string& error) {
+    const PlacedCounts placed = CountPlacedElements(scene.scene);
+    for (const Budget& budget : PlacementBudgets) {
+        if (placed.*budget.count > budget.most) {
+            error = scene.path + ": the " + budget.holder + " would have " + std::to_string(placed.*budget.count) +
+                    " " + budget.counted + ", more than the " + std::to_string(budget.most) + " a " + budget.holder +
+                    " may have";
+            return false;
+        }
     }
     return true;
 }
@@ -463,6 +519,9 @@ bool ReadScene(const std::string& path, std::unique_ptr<aiScene>& scene, std::ve
         std::string text;
         return ReadTextFile(path, text, error) && ReadObjText(path, text, scene, warnings, error);
     }
+    if (SuffixOf(path) == ".gltf" || SuffixOf(path) == ".glb") {
+        return ReadGltfScene(path, scene, warnings, error);
+    }
     Assimp::Importer importer;
     ConfinedFileSystem* files = new ConfinedFileSystem(path);  // the importer deletes it
     importer.SetIOHandler(files);
@@ -492,14 +551,16 @@ bool ImportModel(const std::string& path, MeshData& mesh, std::vector<std::strin
     ImportSettings settings;
     std::unique_ptr<aiScene> scene;
     aiMatrix4x4 conversion;
-    if (!ReadImportSettings(path, settings, error) || !CheckModelLimits(path, error) ||
-        !ReadScene(path, scene, warnings, error) ||
-        (SuffixOf(path) == ".fbx" && !FindFbxConversion(path, *scene, conversion, error))) {
+    const bool read = ReadImportSettings(path, settings, error) && CheckModelLimits(path, error) &&
+                      ReadScene(path, scene, warnings, error);
+    const std::vector<std::string> fileWarnings = TakeFileWarnings();  // about what it read, even in vain
+    warnings.insert(warnings.end(), fileWarnings.begin(), fileWarnings.end());
+    if (!read || (SuffixOf(path) == ".fbx" && !FindFbxConversion(path, *scene, conversion, error))) {
         return false;
     }
     MeshBuilder builder;
     const SceneContext context = {path, *scene, settings, FormatOf(path)};
-    if (!CheckPlacedVertices(context, error) || !AddNodes(context, conversion, builder, error)) {
+    if (!CheckPlacementBudgets(context, error) || !AddNodes(context, conversion, builder, error)) {
         return false;
     }
     if (builder.mesh.indices.empty()) {

@@ -1,5 +1,6 @@
-// Meshes as exporters write them: Wavefront OBJ with its MTL libraries (read by ObjCheck),
-// and glTF 2.0 (.gltf, .glb), FBX, COLLADA (.dae) and PLY, read with assimp.
+// Meshes as exporters write them: Wavefront OBJ with its MTL libraries (read by ObjCheck) and
+// glTF 2.0 (.gltf, .glb, read by Gltf/GltfReader), and FBX, COLLADA (.dae) and PLY, read
+// with assimp.
 //
 // Every mesh of the model's node tree is placed by its node's transform, below the turn and
 // scale that the file's own axes and unit call for (FBX's axis settings and UnitScaleFactor;

@@ -18,220 +18,8 @@ namespace {
 
 const std::string DeeperThanTheLimit = "deeper than " + std::to_string(MaxModelNesting) + " levels";
 
-// JSON, scanned without recursion beyond MaxModelNesting, for its depth and glTF's node tree.
-// A syntax error ends the scan quietly: assimp then refuses the file in its own words.
-enum class JsonRole { Other, Document, NodeList, Node, ChildList };
-
-struct JsonScan {
-    const char* at;
-    const char* end;
-    std::vector<std::vector<uint32_t>> children;  // of each node, in file order
-    std::string problem;
-};
-
-void SkipBlanks(JsonScan& scan) {
-    while (scan.at < scan.end && (*scan.at == ' ' || *scan.at == '\t' || *scan.at == '\n' || *scan.at == '\r')) {
-        ++scan.at;
-    }
-}
-
-bool TakeChar(JsonScan& scan, char wanted) {
-    SkipBlanks(scan);
-    if (scan.at < scan.end && *scan.at == wanted) {
-        ++scan.at;
-        return true;
-    }
-    return false;
-}
-
-bool ScanString(JsonScan& scan, std::string& text) {
-    if (!TakeChar(scan, '"')) {
-        return false;
-    }
-    text.clear();
-    while (scan.at < scan.end && *scan.at != '"') {
-        if (*scan.at == '\\') {
-            ++scan.at;
-        }
-        if (scan.at < scan.end) {
-            text += *scan.at++;
-        }
-    }
-    return TakeChar(scan, '"');
-}
-
-// A number, true, false or null; the children lists need the number's value.
-bool ScanScalar(JsonScan& scan, JsonRole role) {
-    const char* start = scan.at;
-    while (scan.at < scan.end && *scan.at != '\0' && std::strchr(",}] \t\r\n", *scan.at) == nullptr) {
-        ++scan.at;
-    }
-    if (start == scan.at) {
-        return false;
-    }
-    uint32_t child = 0;
-    const std::from_chars_result result = std::from_chars(start, scan.at, child);
-    // Anything but a whole number is not a node's number; assimp judges it.
-    if (role == JsonRole::ChildList && result.ec == std::errc() && result.ptr == scan.at) {
-        scan.children.back().push_back(child);
-    }
-    return true;
-}
-
-JsonRole RoleOfMember(JsonRole object, const std::string& key) {
-    if (object == JsonRole::Document && key == "nodes") {
-        return JsonRole::NodeList;
-    }
-    return object == JsonRole::Node && key == "children" ? JsonRole::ChildList : JsonRole::Other;
-}
-
-bool ScanValue(JsonScan& scan, JsonRole role, int depth);
-
-bool ScanObject(JsonScan& scan, JsonRole role, int depth) {
-    if (TakeChar(scan, '}')) {
-        return true;
-    }
-    std::string key;
-    do {
-        if (!ScanString(scan, key) || !TakeChar(scan, ':') || !ScanValue(scan, RoleOfMember(role, key), depth + 1)) {
-            return false;
-        }
-    } while (TakeChar(scan, ','));
-    return TakeChar(scan, '}');
-}
-
-bool ScanArray(JsonScan& scan, JsonRole role, int depth) {
-    if (TakeChar(scan, ']')) {
-        return true;
-    }
-    const JsonRole itemRole = role == JsonRole::NodeList ? JsonRole::Node : JsonRole::Other;
-    do {
-        if (role == JsonRole::NodeList) {
-            scan.children.emplace_back();
-        }
-        if (!ScanValue(scan, role == JsonRole::ChildList ? role : itemRole, depth + 1)) {
-            return false;
-        }
-    } while (TakeChar(scan, ','));
-    return TakeChar(scan, ']');
-}
-
-bool ScanValue(JsonScan& scan, JsonRole role, int depth) {
-    if (depth > MaxModelNesting) {
-        scan.problem = "its JSON nests " + DeeperThanTheLimit;
-        return false;
-    }
-    std::string ignored;
-    SkipBlanks(scan);
-    if (TakeChar(scan, '{')) {
-        return ScanObject(scan, role == JsonRole::ChildList ? JsonRole::Other : role, depth);
-    }
-    if (TakeChar(scan, '[')) {
-        return ScanArray(scan, role, depth);
-    }
-    if (scan.at < scan.end && *scan.at == '"') {
-        return ScanString(scan, ignored);
-    }
-    return ScanScalar(scan, role);
-}
-
-constexpr uint32_t NoParent = UINT32_MAX;
-
-// Every node has one parent at most and lies at most MaxModelNesting levels deep; found
-// in one pass over the nodes, each node's depth worked out once.
-std::string FindNodeTreeProblem(const std::vector<std::vector<uint32_t>>& children) {
-    const uint32_t nodeCount = static_cast<uint32_t>(children.size());
-    std::vector<uint32_t> parentOf(nodeCount, NoParent);
-    for (uint32_t node = 0; node < nodeCount; ++node) {
-        for (uint32_t child : children[node]) {
-            if (child >= nodeCount) {
-                return "glTF node " + std::to_string(node) + " names child " + std::to_string(child) +
-                       ", but the file has " + std::to_string(nodeCount) + " nodes";
-            }
-            if (parentOf[child] != NoParent) {
-                return "glTF node " + std::to_string(child) + " is a child of two nodes";
-            }
-            parentOf[child] = node;
-        }
-    }
-    std::vector<uint32_t> depthOf(nodeCount, 0);  // 0: not worked out yet
-    std::vector<bool> onPath(nodeCount, false);
-    std::vector<uint32_t> path;
-    for (uint32_t start = 0; start < nodeCount; ++start) {
-        path.clear();
-        uint32_t node = start;
-        uint32_t depthAbove = 0;
-        while (depthOf[node] == 0) {
-            if (onPath[node]) {
-                return "glTF node " + std::to_string(node) + " is its own ancestor";
-            }
-            onPath[node] = true;
-            path.push_back(node);
-            if (parentOf[node] == NoParent) {
-                break;
-            }
-            node = parentOf[node];
-        }
-        depthAbove = depthOf[node] != 0 && !onPath[node] ? depthOf[node] : 0;
-        for (size_t i = path.size(); i-- > 0;) {
-            depthOf[path[i]] = depthAbove + static_cast<uint32_t>(path.size() - i);
-            onPath[path[i]] = false;
-        }
-        if (depthOf[start] > static_cast<uint32_t>(MaxModelNesting)) {
-            return "glTF node " + std::to_string(start) + " lies " + DeeperThanTheLimit + " in the node tree";
-        }
-    }
-    return std::string();
-}
-
-std::string FindJsonProblem(const char* text, size_t size) {
-    JsonScan scan = {text, text + size, {}, {}};
-    // Nothing but an object is a glTF document; assimp's format detection, given other
-    // bytes, has read past the end of what it took of them.
-    SkipBlanks(scan);
-    if (scan.at == scan.end || *scan.at != '{') {
-        return "its JSON does not begin with '{', as a glTF document does";
-    }
-    if (!ScanValue(scan, JsonRole::Document, 1)) {
-        return scan.problem;
-    }
-    return FindNodeTreeProblem(scan.children);
-}
-
 uint32_t ReadUnsigned32(const ByteBlock& bytes, size_t offset) {
     return ReadLittleEndian32(bytes.data() + offset);
-}
-
-// A binary glTF: a 12-byte header (magic, version, length), then chunks of a length, a type
-// and the data; the first is the JSON. Each length must fit in what the file holds: assimp
-// allocates a chunk's claimed length before it reads, whatever the header's length says.
-std::string FindGlbProblem(const ByteBlock& bytes) {
-    constexpr size_t HeaderSize = 12;
-    constexpr size_t ChunkHeaderSize = 8;
-    if (bytes.size() < HeaderSize) {
-        return std::string();  // not a binary glTF at all: assimp says so
-    }
-    const uint64_t claimedLength = ReadUnsigned32(bytes, 8);
-    if (claimedLength > bytes.size()) {
-        return "its header claims " + std::to_string(claimedLength) + " bytes, but the file holds " +
-               std::to_string(bytes.size());
-    }
-    std::string problem;
-    for (size_t offset = HeaderSize; problem.empty() && offset + ChunkHeaderSize <= bytes.size();) {
-        const uint64_t chunkLength = ReadUnsigned32(bytes, offset);
-        const uint64_t following = bytes.size() - offset - ChunkHeaderSize;
-        if (chunkLength > following) {
-            return "its chunk at byte " + std::to_string(offset) + " claims " + std::to_string(chunkLength) +
-                   " bytes, but only " + std::to_string(following) + " follow";
-        }
-        // The first chunk is the JSON, whatever its type says, for a reader that does not look.
-        if (offset == HeaderSize || ReadUnsigned32(bytes, offset + 4) == 0x4E4F534A) {  // "JSON"
-            problem = FindJsonProblem(reinterpret_cast<const char*>(bytes.data() + offset + ChunkHeaderSize),
-                                      static_cast<size_t>(chunkLength));
-        }
-        offset += ChunkHeaderSize + static_cast<size_t>(chunkLength);
-    }
-    return problem;
 }
 
 // The '>' that ends the tag starting at `at`, past any '>' inside a quoted attribute value.
@@ -790,8 +578,8 @@ bool HasSuffix(const std::string& path, const char* suffix) {
 }  // namespace
 
 bool CheckModelLimits(const std::string& path, std::string& error) {
-    if (HasSuffix(path, ".obj")) {
-        return true;  // read by the builder itself, line by line
+    if (HasSuffix(path, ".obj") || HasSuffix(path, ".gltf") || HasSuffix(path, ".glb")) {
+        return true;  // read by the builder itself, which checks as it reads (ObjCheck, Gltf/)
     }
     ByteBlock bytes;
     if (!ReadBinaryFile(path, bytes, error)) {
@@ -799,11 +587,7 @@ bool CheckModelLimits(const std::string& path, std::string& error) {
     }
     const std::string text(bytes.begin(), bytes.end());
     std::string problem;
-    if (HasSuffix(path, ".gltf")) {
-        problem = FindJsonProblem(text.data(), text.size());
-    } else if (HasSuffix(path, ".glb")) {
-        problem = FindGlbProblem(bytes);
-    } else if (HasSuffix(path, ".dae")) {
+    if (HasSuffix(path, ".dae")) {
         problem = FindXmlProblem(text);
         problem = problem.empty() ? FindColladaIndexProblem(text) : problem;
         problem = problem.empty() ? FindColladaArrayProblem(text) : problem;

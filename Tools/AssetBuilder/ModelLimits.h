@@ -1,12 +1,10 @@
-// What a model file is checked for before assimp sees it. assimp's readers follow a file's
-// nesting (JSON values, XML elements, FBX records, glTF's node tree, FBX's connections) by
-// recursion, so a file of a few hundred kilobytes nested deep enough overflows the stack
-// inside them; and they trust a binary glTF's chunk lengths when they allocate. So a model is
-// refused when:
-// - its text or records nest deeper than MaxModelNesting levels, or its glTF node tree is
-//   deeper than that, or a glTF node has two parents or is its own ancestor, or FBX objects
-//   connect below themselves or deeper than that;
-// - a .glb's header or chunk lengths claim more bytes than the file holds;
+// What a model file is checked for before assimp sees it (OBJ and glTF are read by the
+// builder itself, which checks them as it reads; its glTF reader holds itself to the same
+// nesting bound). assimp's readers follow a file's nesting (XML elements, FBX records, FBX's
+// connections) by recursion, so a file of a few hundred kilobytes nested deep enough
+// overflows the stack inside them. So a model is refused when:
+// - its text or records nest deeper than MaxModelNesting levels, or FBX objects connect
+//   below themselves or deeper than that;
 // - COLLADA's XML is not well formed, an index list holds anything but whole numbers
 //   (assimp's reader would take memory without end), an array's count attribute is missing
 //   or wrong, or a primitive holds other than its count (it would follow a null pointer or

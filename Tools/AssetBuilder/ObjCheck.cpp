@@ -1,6 +1,7 @@
 #include "ObjCheck.h"
 
 #include "ConfinedFileSystem.h"
+#include "MeshData.h"
 #include "TextLines.h"
 
 #include <assimp/material.h>
@@ -30,8 +31,17 @@ struct ObjPart {
     bool coloured = false;                     // as its first corner
 };
 
+// The material libraries named but not found, told in one warning however many there are.
+struct MissingLibraries {
+    std::string first;
+    int line = 0;
+    size_t count = 0;
+};
+
 struct ObjFile {
     std::vector<ObjVertex> vertices;
+    MissingLibraries missingLibraries;
+    uint64_t triangles = 0;  // of the faces so far, fanned out
     long textureCoordinates = 0;
     long normals = 0;
     std::vector<ObjPart> parts = std::vector<ObjPart>(1);
@@ -161,6 +171,24 @@ bool TakeFace(const TextLine& line, const std::string& path, ObjFile& file, std:
         error = DescribeLineProblem(path, line.number, "'f' takes three or more corners");
         return false;
     }
+    // Counted on the line, before a corner is read.
+    if (line.wordCount - 1 > MaxFaceCorners) {
+        error = DescribeLineProblem(path, line.number,
+                                    "a face of " + std::to_string(line.wordCount - 1) + " corners, more than the " +
+                                        std::to_string(MaxFaceCorners) +
+                                        " a face may have; let the exporter triangulate it");
+        return false;
+    }
+    // OBJ places each face once: the mesh's budget holds while the file is read, before the
+    // memory for a face past it is taken.
+    file.triangles += line.wordCount - 3;
+    if (file.triangles > MaxMeshTriangles) {
+        error = DescribeLineProblem(path, line.number,
+                                    "the faces up to this line make " + std::to_string(file.triangles) +
+                                        " triangles, more than the " + std::to_string(MaxMeshTriangles) +
+                                        " a mesh may have");
+        return false;
+    }
     std::vector<uint32_t> face(line.words.size() - 1);
     for (size_t i = 1; i < line.words.size(); ++i) {
         if (!TakeCorner(line, line.words[i], path, file, face[i - 1], error)) {
@@ -215,8 +243,7 @@ bool TakeMaterialLibrary(const std::string& libraryPath, ObjFile& file, std::str
     return true;
 }
 
-bool TakeMaterialLibraries(const TextLine& line, const std::string& path, ObjFile& file,
-                           std::vector<std::string>& warnings, std::string& error) {
+bool TakeMaterialLibraries(const TextLine& line, const std::string& path, ObjFile& file, std::string& error) {
     const std::filesystem::path directory = std::filesystem::path(path).parent_path();
     for (size_t i = 1; i < line.words.size(); ++i) {
         const std::string libraryPath = (directory / line.words[i]).generic_string();
@@ -233,10 +260,10 @@ bool TakeMaterialLibraries(const TextLine& line, const std::string& path, ObjFil
             error = DescribeLineProblem(path, line.number, "the material library " + problem);
             return false;
         }
-        if (!std::filesystem::is_regular_file(libraryPath, ignored)) {
-            warnings.push_back(DescribeLineProblem(path, line.number,
-                                                   "warning: the material library " + line.words[i] +
-                                                       " is not beside the file; its materials give no colours"));
+        MissingLibraries& missing = file.missingLibraries;
+        if (!std::filesystem::is_regular_file(libraryPath, ignored) && missing.count++ == 0) {
+            missing.first = line.words[i];
+            missing.line = line.number;
         }
         if (!TakeMaterialLibrary(libraryPath, file, error)) {
             return false;
@@ -245,10 +272,30 @@ bool TakeMaterialLibraries(const TextLine& line, const std::string& path, ObjFil
     return true;
 }
 
-bool TakeObjLine(const TextLine& line, const std::string& path, ObjFile& file, std::vector<std::string>& warnings,
-                 std::string& error) {
+void WarnAboutMissingLibraries(const std::string& path, const MissingLibraries& missing,
+                               std::vector<std::string>& warnings) {
+    if (missing.count == 1) {
+        warnings.push_back(DescribeLineProblem(path, missing.line,
+                                               "warning: the material library " + missing.first +
+                                                   " is not beside the file; its materials give no colours"));
+    } else if (missing.count > 1) {
+        warnings.push_back(DescribeLineProblem(path, missing.line,
+                                               "warning: the material library " + missing.first + " and " +
+                                                   std::to_string(missing.count - 1) +
+                                                   " more that the file names are not beside it; their materials "
+                                                   "give no colours"));
+    }
+}
+
+bool TakeObjLine(const TextLine& line, const std::string& path, ObjFile& file, std::string& error) {
     float values[3] = {};
     const std::string& keyword = line.words[0];
+    if (line.wordCount > line.words.size() && keyword != "f") {
+        error = DescribeLineProblem(path, line.number,
+                                    "the line holds " + std::to_string(line.wordCount) + " words, more than the " +
+                                        std::to_string(MaxLineWords) + " a line may have");
+        return false;
+    }
     if (keyword == "v") {
         return TakeVertex(line, path, file, error);
     }
@@ -275,7 +322,7 @@ bool TakeObjLine(const TextLine& line, const std::string& path, ObjFile& file, s
     } else if (keyword == "usemtl") {
         StartPart(file.parts.back().name, RestOfLine(line), file);
     } else if (keyword == "mtllib") {
-        return TakeMaterialLibraries(line, path, file, warnings, error);
+        return TakeMaterialLibraries(line, path, file, error);
     }
     return true;
 }
@@ -358,11 +405,14 @@ std::unique_ptr<aiScene> MakeScene(const ObjFile& file) {
 bool ReadObjText(const std::string& path, const std::string& text, std::unique_ptr<aiScene>& scene,
                  std::vector<std::string>& warnings, std::string& error) {
     ObjFile file;
-    for (const TextLine& line : SplitIntoLines(text)) {
-        if (!TakeObjLine(line, path, file, warnings, error)) {
+    TextLineReader lines(text);
+    TextLine line;
+    while (lines.Next(line)) {
+        if (!TakeObjLine(line, path, file, error)) {
             return false;
         }
     }
+    WarnAboutMissingLibraries(path, file.missingLibraries, warnings);
     scene = MakeScene(file);
     return true;
 }

@@ -1,8 +1,10 @@
 #include "TextAssets.h"
 
+#include "ConfinedFileSystem.h"
 #include "TextLines.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <iterator>
 
 namespace {
@@ -113,7 +115,36 @@ bool WalkImage(std::string (*walk)(const uint8_t*, size_t, View&), const std::st
     return problem.empty();
 }
 
+bool CheckGamePath(const std::string& reference, const char* what, int line, const std::string& gameDirectory,
+                   const std::string& path, std::string& error) {
+    const std::filesystem::path named(reference);
+    if (named.has_root_path()) {
+        error = DescribeLineProblem(
+            path, line,
+            std::string("the ") + what + " " + reference + " is not a path from the game's folder, as data/... is");
+        return false;
+    }
+    const std::string folder = gameDirectory.empty() ? "." : gameDirectory;
+    if (!IsInsideFolder((std::filesystem::path(folder) / named).generic_string(), folder)) {
+        error = DescribeLineProblem(
+            path, line, std::string("the ") + what + " " + reference + " lies outside the game's folder " + folder);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
+
+bool CheckEffectPaths(const EffectSource& effect, const std::string& gameDirectory, const std::string& path,
+                      std::string& error) {
+    return CheckGamePath(effect.vertexShaderPath, "vertex shader", effect.vertexLine, gameDirectory, path, error) &&
+           CheckGamePath(effect.fragmentShaderPath, "fragment shader", effect.fragmentLine, gameDirectory, path, error);
+}
+
+bool CheckMaterialPaths(const MaterialSource& material, const std::string& gameDirectory, const std::string& path,
+                        std::string& error) {
+    return CheckGamePath(material.effectPath, "effect", material.effectLine, gameDirectory, path, error);
+}
 
 bool ParseEffectSource(const std::string& text, const std::string& path, EffectSource& effect, std::string& error) {
     effect = EffectSource();

@@ -46,6 +46,15 @@ bool ParseEffectSource(const std::string& text, const std::string& path, EffectS
 bool ParseMaterialSource(const std::string& text, const std::string& path, MaterialSource& material,
                          std::string& error);
 
+// The files an effect's shaders, or a material's effect, are read from are the game's own: its
+// path is relative, and resolves inside `gameDirectory` (the folder above data/) once ".." and
+// links are resolved, as a player's copy of the game has no other files. Problems name the
+// source's line.
+bool CheckEffectPaths(const EffectSource& effect, const std::string& gameDirectory, const std::string& path,
+                      std::string& error);
+bool CheckMaterialPaths(const MaterialSource& material, const std::string& gameDirectory, const std::string& path,
+                        std::string& error);
+
 ByteBlock EncodeEffect(const EffectSource& effect);
 ByteBlock EncodeMaterial(const MaterialSource& material);
 

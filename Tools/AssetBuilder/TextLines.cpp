@@ -6,7 +6,15 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <sstream>
+#include <set>
+
+#if defined(_WIN32)
+#include <io.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -16,30 +24,84 @@ bool StartsWith(const std::string& text, const char* prefix, size_t length) {
     return text.compare(0, length, prefix, length) == 0;
 }
 
+// The blanks of the "C" locale, apart from the newline that ends a line.
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
+
+// One line, from `at` to its newline or the end of the text, and where the next one begins.
+size_t SplitLine(const std::string& text, size_t at, TextLine& line) {
+    const size_t newline = text.find('\n', at);
+    const size_t end = newline == std::string::npos ? text.size() : newline;
+    size_t i = at;
+    while (i < end && text[i] != '#') {
+        if (IsBlank(text[i])) {
+            ++i;
+            continue;
+        }
+        const size_t start = i;
+        while (i < end && !IsBlank(text[i]) && text[i] != '#') {
+            ++i;
+        }
+        if (line.words.size() < MaxLineWords) {
+            line.words.emplace_back(text, start, i - start);
+        }
+        ++line.wordCount;
+    }
+    return end + 1;
+}
+
+struct FileWarnings {
+    std::set<std::string> named;  // the files warned about, each once
+    std::vector<std::string> pending;
+};
+
+FileWarnings& GetFileWarnings() {
+    static FileWarnings warnings;
+    return warnings;
+}
+
+// A hard link is a second name of the same file, which may be anywhere on the disk: a file
+// inside the assets that is also a file elsewhere is read, as no path check can tell.
+void WarnAboutHardLinks(const std::string& path) {
+    std::error_code status;
+    const uintmax_t links = std::filesystem::hard_link_count(path, status);
+    if (!status && links > 1 && GetFileWarnings().named.insert(path).second) {
+        GetFileWarnings().pending.push_back(path + ": warning: the file has " + std::to_string(links) +
+                                            " hard links; the others may lie outside its folder, where no "
+                                            "check of the builder reaches");
+    }
+}
+
 }  // namespace
+
+std::vector<std::string> TakeFileWarnings() {
+    std::vector<std::string> taken;
+    taken.swap(GetFileWarnings().pending);
+    return taken;
+}
+
+TextLineReader::TextLineReader(const std::string& text)
+    : m_text(text), m_at(StartsWith(text, Utf8ByteOrderMark, 3) ? 3 : 0) {}
+
+bool TextLineReader::Next(TextLine& line) {
+    while (m_at < m_text.size()) {
+        line = TextLine();
+        line.number = ++m_number;
+        m_at = SplitLine(m_text, m_at, line);
+        if (!line.words.empty()) {
+            return true;
+        }
+    }
+    return false;
+}
 
 std::vector<TextLine> SplitIntoLines(const std::string& text) {
     std::vector<TextLine> lines;
-    const size_t markLength = StartsWith(text, Utf8ByteOrderMark, 3) ? 3 : 0;
-    std::istringstream stream(text.substr(markLength));
-    std::string content;
-    int number = 0;
-    while (std::getline(stream, content)) {
-        ++number;
-        const size_t comment = content.find('#');
-        if (comment != std::string::npos) {
-            content.erase(comment);
-        }
-        std::istringstream wordStream(content);
-        TextLine line;
-        line.number = number;
-        std::string word;
-        while (wordStream >> word) {
-            line.words.push_back(word);
-        }
-        if (!line.words.empty()) {
-            lines.push_back(line);
-        }
+    TextLineReader reader(text);
+    TextLine line;
+    while (reader.Next(line)) {
+        lines.push_back(std::move(line));
     }
     return lines;
 }
@@ -89,6 +151,7 @@ bool CheckReadableFile(const std::string& path, uint64_t& size, std::string& err
                 std::to_string(MaxReadFileSize) + " bytes";
         return false;
     }
+    WarnAboutHardLinks(path);
     return true;
 }
 
@@ -114,32 +177,134 @@ bool ReadBinaryFile(const std::string& path, ByteBlock& bytes, std::string& erro
     return true;
 }
 
-// Written beside the file and renamed over it only when whole, so that a full disk or a cut
-// run leaves the previous file as it was, never a part of the new one.
-bool WriteBinaryFile(const std::string& path, const ByteBlock& bytes, std::string& error) {
-    const std::string partialPath = path + ".partial";
-    std::FILE* file = std::fopen(partialPath.c_str(), "wb");
+namespace {
+
+#if defined(_WIN32)
+
+// Windows hosts: created new ("x"), flushed to the disk by _commit.
+bool WriteNewFile(const std::string& temporaryPath, const ByteBlock& bytes, bool& created, std::string& reason) {
+    std::FILE* file = std::fopen(temporaryPath.c_str(), "wbx");
+    created = file != nullptr;
     if (!file) {
-        error = path + ": cannot write the file: " + std::strerror(errno);
+        reason = std::strerror(errno);
         return false;
     }
-    bool whole = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() && std::fflush(file) == 0;
-    std::string reason = whole ? "" : std::strerror(errno);
+    bool whole = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() && std::fflush(file) == 0 &&
+                 _commit(_fileno(file)) == 0;
+    reason = whole ? "" : std::strerror(errno);
     if (std::fclose(file) != 0 && whole) {
         whole = false;
         reason = std::strerror(errno);
     }
+    return whole;
+}
+
+void SyncFolder(const std::string&) {}  // NTFS makes the rename itself durable
+
+#else
+
+bool WriteAllBytes(int file, const ByteBlock& bytes) {
+    size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t count = ::write(file, bytes.data() + written, bytes.size() - written);
+        if (count < 0 && errno != EINTR) {
+            return false;
+        }
+        written += count > 0 ? static_cast<size_t>(count) : 0;
+    }
+    return true;
+}
+
+// O_EXCL with O_CREAT fails on any name that is there, a link included, so nothing planted at
+// the temporary name is ever written through.
+bool WriteNewFile(const std::string& temporaryPath, const ByteBlock& bytes, bool& created, std::string& reason) {
+    const int file = ::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    created = file >= 0;
+    if (!created) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    bool whole = WriteAllBytes(file, bytes) && ::fsync(file) == 0;
+    reason = whole ? "" : std::strerror(errno);
+    if (::close(file) != 0 && whole) {
+        whole = false;
+        reason = std::strerror(errno);
+    }
+    return whole;
+}
+
+// The rename is on the disk only once the folder that holds the name is.
+void SyncFolder(const std::string& folder) {
+    const int directory = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (directory >= 0) {
+        ::fsync(directory);  // the file itself is whole already: a failure here loses no bytes
+        ::close(directory);
+    }
+}
+
+#endif
+
+// Another builder writing the same folder, or a name planted there, takes the next one.
+constexpr int TemporaryNameAttempts = 100;
+
+std::string TemporaryPath(const std::string& path, int attempt) {
+    return path + (attempt == 0 ? "" : "." + std::to_string(attempt)) + ".partial";
+}
+
+// Compared as it lies: a link is never taken for the file, and is replaced.
+bool HoldsBytes(const std::string& path, const ByteBlock& bytes) {
+    std::error_code status;
+    if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(path, status)) ||
+        std::filesystem::file_size(path, status) != bytes.size() || status) {
+        return false;
+    }
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+        return false;
+    }
+    ByteBlock existing(bytes.size() + 1);  // one more, to see a file that grew meanwhile
+    const size_t count = std::fread(existing.data(), 1, existing.size(), file);
+    std::fclose(file);
+    existing.resize(count);
+    return existing == bytes;
+}
+
+}  // namespace
+
+// Written beside the file and renamed over it only when whole, so that a full disk or a cut
+// run leaves the previous file as it was, never a part of the new one.
+bool WriteBinaryFile(const std::string& path, const ByteBlock& bytes, std::string& error) {
+    std::string reason;
+    std::string temporaryPath;
+    bool created = false;
+    bool whole = false;
+    for (int attempt = 0; attempt < TemporaryNameAttempts && !created; ++attempt) {
+        temporaryPath = TemporaryPath(path, attempt);
+        whole = WriteNewFile(temporaryPath, bytes, created, reason);
+        if (!created && errno != EEXIST) {
+            break;
+        }
+    }
     if (whole) {
         std::error_code renamed;
-        std::filesystem::rename(partialPath, path, renamed);
+        std::filesystem::rename(temporaryPath, path, renamed);
         whole = !renamed;
         reason = renamed.message();
     }
     if (!whole) {
         error = path + ": cannot write the file: " + reason;
-        std::remove(partialPath.c_str());
+        if (created) {
+            std::remove(temporaryPath.c_str());
+        }
+        return false;
     }
-    return whole;
+    SyncFolder(std::filesystem::path(path).parent_path().string());
+    return true;
+}
+
+bool WriteChangedFile(const std::string& path, const ByteBlock& bytes, bool& changed, std::string& error) {
+    changed = !HoldsBytes(path, bytes);
+    return !changed || WriteBinaryFile(path, bytes, error);
 }
 
 bool ParseFloat(const std::string& word, float& value) {

@@ -86,20 +86,37 @@ stop_virtual_display() {
     GAME_XVFB_PID=
 }
 
-# prepare_wine_prefix [prefix]: a Wine prefix, by default the project's own under build/,
-# made once. Mono and Gecko are left out: the game needs neither, and their installers would
-# ask on the display.
-prepare_wine_prefix() {
+# use_wine_prefix [prefix]: exports the Wine prefix, by default the project's own under
+# build/, and what every run in it needs. Mono and Gecko are left out: the game needs neither,
+# and their installers would ask on the display.
+use_wine_prefix() {
     export WINEPREFIX="${1:-$GAME_ROOT/build/wine-prefix}"
-    export WINEDEBUG=-all
-    export WINEDLLOVERRIDES="mscoree,mshtml="
-    mkdir -p "$GAME_LOG_DIR"
-    if [ ! -f "$WINEPREFIX/system.reg" ]; then
-        say "creating the Wine prefix $WINEPREFIX"
+    export WINEDEBUG=${WINEDEBUG:--all}
+    export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+}
+
+# make_wine_prefix: makes the exported prefix if it is not there yet, once: programs started
+# side by side wait, on a lock beside the prefix, for the one that makes it. Its messages go
+# to standard error, as it also runs before programs whose output is read.
+make_wine_prefix() {
+    [ -f "$WINEPREFIX/system.reg" ] && return 0
+    mkdir -p "$GAME_LOG_DIR" "$(dirname "$WINEPREFIX")"
+    (
+        flock 9 || exit 1
+        [ -f "$WINEPREFIX/system.reg" ] && exit 0
+        say "creating the Wine prefix $WINEPREFIX" >&2
         wineboot -i >"$GAME_LOG_DIR/wineboot.log" 2>&1 ||
-            { warn "wineboot failed (see $GAME_LOG_DIR/wineboot.log)"; return 1; }
-    fi
-    # The prefix is complete only once the server that wrote it has gone.
+            { warn "wineboot failed (see $GAME_LOG_DIR/wineboot.log)"; exit 1; }
+        # The prefix is complete only once the server that wrote it has gone.
+        wineserver -w
+    ) 9>"${WINEPREFIX%/}.lock"
+}
+
+# prepare_wine_prefix [prefix]: the prefix (as use_wine_prefix), made once, with no Wine
+# program left running in it.
+prepare_wine_prefix() {
+    use_wine_prefix "$@"
+    make_wine_prefix || return 1
     wineserver -w
 }
 

@@ -161,4 +161,5 @@ def main():
     write_expected(parts, extents, corner_colours, os.path.join(directory, "expected.txt"))
 
 
-main()
+if __name__ == "__main__":
+    main()

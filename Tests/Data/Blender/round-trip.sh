@@ -10,20 +10,8 @@ builder=$1
 checks=$2
 output=$3
 here=$(cd "$(dirname "$0")" && pwd)
-
-if ! blender=$(command -v blender); then
-    echo "blender is not installed (the Debian packages blender and python3-numpy, from"
-    echo "scripts/install-dependencies.sh assets): the round trip through Blender is skipped"
-    exit 77
-fi
-
-rm -rf "$output"
-mkdir -p "$output"
-if ! "$blender" -b --factory-startup --python-exit-code 1 --python "$here/export-model.py" -- "$output" \
-        >"$output/blender.log" 2>&1; then
-    cat "$output/blender.log"
-    echo "Blender failed to make or export the model (its output is above)"
-    exit 1
-fi
+. "$here/blender-steps.sh"
+find_blender "the round trip through Blender"
+run_blender_script "make or export the model" "$here/export-model.py" "$output" "$output"
 "$builder" build "$output/Assets" "$output/data" || exit 1
 BLENDER_ROUND_TRIP_DIRECTORY=$output "$checks"
