@@ -3,13 +3,15 @@
 // to it, a painted box mirrored by a negative scale), export it in every format with the
 // settings of Assets/README.md, and the builder build the files. Each mesh file must hold
 // the model as Blender shows it: every part with its extent in the game's axes and metres,
-// the fronts of its faces outward, and the colour of Blender's picker within 1. Where
+// the fronts of its faces outward, and the colour of Blender's picker within 1, and a
+// material's alpha as the same byte (within 1) from every format that holds it. Where
 // Blender writes a wrong file, the check shows the fault, and the README's workaround
 // undoes it.
 #include "DataTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -29,6 +31,8 @@ struct ExpectedModel {
     std::vector<Part> parts;
     int top[3];  // of the two-tone box
     int sides[3];
+    int glass[4];  // the glass box's colour and alpha
+    double shearedArea;  // of the box and its child under a turned, unevenly scaled parent
 };
 
 std::string ExportDirectory() {
@@ -44,6 +48,14 @@ ExpectedModel ReadExpectedModel() {
         std::istringstream words(line);
         Part part;
         words >> part.name;
+        if (part.name == "sheared") {
+            words >> model.shearedArea;
+            continue;
+        }
+        if (part.name == "glass") {
+            words >> model.glass[0] >> model.glass[1] >> model.glass[2] >> model.glass[3];
+            continue;
+        }
         if (part.name == "corners") {
             words >> model.top[0] >> model.top[1] >> model.top[2] >> model.sides[0] >> model.sides[1] >>
                 model.sides[2];
@@ -177,6 +189,10 @@ const CornerColours CornerCases[] = {
     // The README's workaround: every face with vertices of its own (Edge Split at 0
     // degrees, applied) and the colours converted to the vertices.
     {"corners-per-vertex", true},
+    // Blender 3.4's PLY exporter does the same; faces with vertices of their own are enough
+    // for it, as it writes face-corner colours only.
+    {"corners-painted-ply", false},
+    {"corners-split-ply", true},
 };
 
 class BlenderCornerColourTest : public BlenderExportTest, public testing::WithParamInterface<CornerColours> {};
@@ -203,6 +219,68 @@ TEST_P(BlenderCornerColourTest, EachFaceKeepsItsPaintedColourOnlyWithItsOwnVerti
 
 INSTANTIATE_TEST_SUITE_P(Blender, BlenderCornerColourTest, testing::ValuesIn(CornerCases),
                          [](const testing::TestParamInfo<CornerColours>& caseInfo) {
+                             return FileNameAsTestName(caseInfo.param.mesh);
+                         });
+
+class BlenderTransparencyTest : public BlenderExportTest, public testing::WithParamInterface<const char*> {};
+
+// Blender's Alpha 0.4 is 102 from every format: the alpha is coverage, which no format's
+// colour conversion touches.
+TEST_P(BlenderTransparencyTest, AMaterialsAlphaArrivesAsTheSameByte) {
+    const MeshData mesh = ReadMesh(GetParam());
+    ASSERT_FALSE(mesh.vertices.empty());
+    for (const MeshVertex& vertex : mesh.vertices) {
+        const int channels[4] = {vertex.red, vertex.green, vertex.blue, vertex.alpha};
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_LE(std::abs(channels[i] - model.glass[i]), 1)
+                << (i == 3 ? "alpha " : "colour channel ") << channels[i] << ", not " << model.glass[i];
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Blender, BlenderTransparencyTest,
+                         testing::Values("glass-glb", "glass-obj", "glass-fbx", "glass-dae"),
+                         [](const testing::TestParamInfo<const char*>& caseInfo) {
+                             return FileNameAsTestName(caseInfo.param);
+                         });
+
+struct ShearedChild {
+    const char* mesh;
+    bool keepsTheShape;
+};
+
+const ShearedChild ShearedChildren[] = {
+    // The child's shear relative to its parent is lost by the glTF and FBX exporters.
+    {"sheared-glb", false},
+    {"sheared-fbx", false},
+    {"sheared-obj", true},
+    {"sheared-dae", true},
+    // The README's workaround: the parent's rotation and scale applied before exporting.
+    {"sheared-applied-glb", true},
+    {"sheared-applied-fbx", true},
+};
+
+double SurfaceArea(const MeshData& mesh) {
+    double area = 0.0;
+    for (size_t t = 0; t < mesh.indices.size() / 3; ++t) {
+        area += Length(FaceNormal(mesh, t)) / 2;
+    }
+    return area;
+}
+
+class BlenderShearTest : public BlenderExportTest, public testing::WithParamInterface<ShearedChild> {};
+
+TEST_P(BlenderShearTest, AChildUnderATurnedUnevenlyScaledParentKeepsItsShapeOnlyWhereTheFormatCanHoldIt) {
+    const double area = SurfaceArea(ReadMesh(GetParam().mesh));
+    if (GetParam().keepsTheShape) {
+        EXPECT_NEAR(area, model.shearedArea, 1e-3);
+    } else {
+        EXPECT_GT(std::fabs(area - model.shearedArea), 0.1) << "the area is " << area;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Blender, BlenderShearTest, testing::ValuesIn(ShearedChildren),
+                         [](const testing::TestParamInfo<ShearedChild>& caseInfo) {
                              return FileNameAsTestName(caseInfo.param.mesh);
                          });
 

@@ -278,8 +278,8 @@ const HostileModel DeepModels[] = {
          WriteText(meshes + "/m.glb", std::string("glTF\x02\0\0\0\0\0\0\0\x02\x40\x02\x80JSON{}", 22));
      },
      "@/m.glb: its chunk at byte 12 claims 2147631106 bytes, but only 2 follow"},
-    // Found by the glTF fuzz target: assimp's format detection read past the end of what it
-    // took of these bytes, and looped or crashed as what lay beyond them led it.
+    // A .gltf that is no JSON: assimp's format detection reads past the end of what it takes
+    // of such bytes, and loops or crashes as what lies beyond them leads it.
     {"GltfThatIsNoJson", "m.gltf",
      [](const std::string& meshes) {
          WriteText(meshes + "/m.gltf", std::string("gindexarraylTF\x02\0\x01", 17) + std::string(10, '\0') +
@@ -327,7 +327,8 @@ const HostileModel DeepModels[] = {
          WriteText(meshes + "/m.ply", "ply\nformat ascii 1.0\nelement face 799522\nend_header\n\n\n\n");
      },
      "@/m.ply: its element 'face' claims 799522 items, more than the 3 bytes after its header hold"},
-    // Found by the PLY fuzz target: assimp's reader corrupted its heap on such lines.
+    // A text PLY's line that is not the item it stands for: assimp's reader corrupts its heap
+    // on such lines.
     {"PlyTextItemOfAnotherShape", "m.ply",
      [](const std::string& meshes) {
          WriteText(meshes + "/m.ply", "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty float y\n"
@@ -336,6 +337,30 @@ const HostileModel DeepModels[] = {
      },
      "@/m.ply: its line 11 is not item 2 of its element 'vertex' (a number for each property; for a list, its "
      "count and as many numbers)"},
+    // A list's count is bounded by the bytes left before anything is kept for its values.
+    {"PlyListLongerThanTheFile", "m.ply",
+     [](const std::string& meshes) {
+         std::string ply = "ply\nformat binary_little_endian 1.0\nelement vertex 3\nproperty float x\n"
+                           "property float y\nproperty float z\nelement face 1\n"
+                           "property list int int vertex_indices\nend_header\n";
+         const ByteBlock positions = FloatBytes({0, 0, 0, 1, 0, 0, 0, 1, 0});
+         ply.append(positions.begin(), positions.end());
+         const int32_t corners[] = {500000000, 0, 1, 2};
+         WriteText(meshes + "/m.ply", ply.append(reinterpret_cast<const char*>(corners), sizeof corners));
+     },
+     "@/m.ply: item 1 of its element 'face' claims a list of 500000000 values, more than the 12 bytes left hold"},
+    {"PlyCornersOfAFloatType", "m.ply",
+     [](const std::string& meshes) {
+         WriteText(meshes + "/m.ply", "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty float y\n"
+                                      "property float z\nelement face 1\nproperty list uchar float vertex_indices\n"
+                                      "end_header\n0 0 0\n1 0 0\n0 1 0\n3 0 1 1e300\n");
+     },
+     "@/m.ply: its list vertex_indices holds numbers of a floating-point type, not vertex numbers"},
+    {"PlyThatIsNoPly", "m.ply",
+     [](const std::string& meshes) {
+         WriteText(meshes + "/m.ply", "format ascii 1.0\nelement vertex 1\nproperty float x\nend_header\n0\n");
+     },
+     "@/m.ply: it does not begin with the line 'ply'"},
     {"PlyCountBeyondTheFile", "m.ply",
      [](const std::string& meshes) {
          WriteText(meshes + "/m.ply", "ply\nformat binary_little_endian 1.0\nelement vertex 4000000000\n"
@@ -427,6 +452,27 @@ const HostileModel UnboundedGeometry[] = {
          WriteFileOrFail(meshes + "/m.ply", ply);
      },
      "@/m.ply: mesh 1, vertex 2: the position (1, 0, -inf) is not a number"},
+    // Nothing of these would show: the check of every reader's result refuses them.
+    {"ObjMeshOfTrianglesWithoutArea", "m.obj",
+     [](const std::string& meshes) {
+         WriteText(meshes + "/m.obj", "o Solid\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n"
+                                      "o Flat\nv 0 0 1\nv 1 0 1\nv 2 0 1\nf 4 5 6\nf 6 5 4\n");
+     },
+     "@/m.obj: mesh 'Flat': all of its 2 triangles have no area (their corners lie on one line or one point), so "
+     "nothing of it would show"},
+    {"ObjMeshWithOneTriangleWithoutArea", "m.obj",
+     [](const std::string& meshes) {
+         WriteText(meshes + "/m.obj", "o Solid\nv 0 0 0\nv 1 0 0\nv 0 1 0\nv 2 0 0\nf 1 2 3\nf 1 2 4\n");
+     },
+     ""},
+    {"PlyOfOneVertex", "m.ply",
+     [](const std::string& meshes) {
+         WriteText(meshes + "/m.ply", "ply\nformat ascii 1.0\nelement vertex 1\nproperty float x\nproperty float y\n"
+                                      "property float z\nelement face 2\nproperty list uchar int vertex_indices\n"
+                                      "end_header\n0.5 0.5 0.5\n3 0 0 0\n4 0 0 0 0\n");
+     },
+     "@/m.ply: mesh 1: all of its 3 triangles have no area (their corners lie on one line or one point), so "
+     "nothing of it would show"},
     {"PolygonOfTheMostCorners", "m.obj", [](const std::string& meshes) { WritePolygonObj(meshes + "/m.obj", 1024); },
      ""},
     {"PolygonOfMoreCorners", "m.obj", [](const std::string& meshes) { WritePolygonObj(meshes + "/m.obj", 1025); },
@@ -601,42 +647,113 @@ void WriteLargePly(const std::string& path, uint32_t triangleCount) {
     WriteText(path, ply);
 }
 
-// A model's import may end in the child in any way, as it does when a crash inside assimp
-// ends it: here by a CPU time limit, which each process has to itself, reached by a model too
-// large to import in one second. The builder names that model and builds the rest.
-TEST(HostileBuild, AnImportCutShortFailsThatModelAlone) {
+struct BoxedBuild {
+    std::string model;  // its path, as the builder names it
+    std::string data;
+    CommandResult result;
+};
+
+// Builds Assets/Meshes/`name` (written by `write`, under a default colour) beside
+// pyramid.obj, with the environment settings of `settings` before the command.
+template <typename Write>
+BoxedBuild BuildBesideThePyramid(const std::string& name, Write write, const std::string& settings) {
     const std::string assets = MakeScratchDirectory() + "/Assets";
     fs::create_directories(assets + "/Meshes");
     fs::copy(SourcePath("Assets/Meshes/pyramid.obj"), assets + "/Meshes/pyramid.obj");
-    WriteLargePly(assets + "/Meshes/large.ply", 300000);
-    WriteText(assets + "/Meshes/large.import.txt", "default-colour 1 1 1\n");
+    const std::string model = assets + "/Meshes/" + name;
+    write(model);
+    WriteText(fs::path(model).replace_extension(".import.txt").string(), "default-colour 1 1 1\n");
     const std::string data = assets + "/../built";
-    const CommandResult result = RunAssetBuilderUnder("ulimit -t 1; exec ", "build " + Quoted(assets) + " " + Quoted(data));
-    EXPECT_EQ(result.exitCode, ExitProblem);
-    // SIGXCPU, or SIGKILL when the soft limit is the hard one.
-    EXPECT_NE(result.output.find(assets + "/Meshes/large.ply: its import was cut short: ended by signal "),
-              std::string::npos)
-        << result.output;
-    EXPECT_TRUE(fs::exists(data + "/pyramid.msh"));
-    EXPECT_FALSE(fs::exists(data + "/large.msh"));
+    return {model, data, RunAssetBuilderUnder(settings, "build " + Quoted(assets) + " " + Quoted(data))};
 }
 
-// Found by the FBX fuzz target, and kept in Tests/Data/Hostile: records broken in ways no
-// check before assimp knows, on which its FBX reader follows a null pointer. The crash ends
-// only the child process of that model's import.
-TEST(HostileBuild, AModelThatCrashesTheImporterLibraryFailsAlone) {
-    const std::string assets = MakeScratchDirectory() + "/Assets";
-    fs::create_directories(assets + "/Meshes");
-    fs::copy(SourcePath("Tests/Data/Hostile/fbx-of-broken-records.fbx"), assets + "/Meshes/broken.fbx");
-    WriteText(assets + "/Meshes/broken.import.txt", "default-colour 1 1 1\n");
-    fs::copy(SourcePath("Assets/Meshes/pyramid.obj"), assets + "/Meshes/pyramid.obj");
-    const std::string data = assets + "/../built";
-    const CommandResult result = RunAssetBuilder("build " + Quoted(assets) + " " + Quoted(data));
-    EXPECT_EQ(result.exitCode, ExitProblem);
-    // By the signal, or by a sanitizer's exit status in the sanitize build.
-    EXPECT_NE(result.output.find(assets + "/Meshes/broken.fbx: its import was cut short: "), std::string::npos)
-        << result.output;
-    EXPECT_TRUE(fs::exists(data + "/pyramid.msh"));
+void ExpectTheRestBuilt(const BoxedBuild& build) {
+    EXPECT_EQ(build.result.exitCode, ExitProblem) << build.result.output;
+    EXPECT_TRUE(fs::exists(build.data + "/pyramid.msh")) << build.result.output;
+    EXPECT_FALSE(fs::exists(fs::path(build.data) / fs::path(build.model).filename().replace_extension(".msh")));
+}
+
+bool HasLine(const std::string& output, const std::string& line) {
+    return ("\n" + output).find("\n" + line + "\n") != std::string::npos;
+}
+
+// Models that crash an importer or claim memory far beyond what the file holds, each of at
+// most 1 MiB (Tests/Data/Hostile/make-hostile-models.py makes them), and what the build says
+// of them.
+struct HostileFile {
+    const char* file;  // in Tests/Data/Hostile
+    // What follows "<model>: " in the builder's message; empty where any message naming the
+    // model holds, for formats whose reader may refuse the file in its own words.
+    const char* message;
+};
+
+const char* const CutShort = "its import was cut short: ";
+const char* const PastMemory = "its import was cut short: it went past its memory limit of 256 MiB";
+
+const HostileFile HostileFiles[] = {
+    {"gltf-sparse-without-indices.gltf", ""},
+    {"gltf-short-stride.gltf", ""},
+    {"gltf-sparse-of-count-3e8.gltf", ""},
+    {"ply-face-list-of-count-5e8.ply", ""},
+    {"collada-stride-of-1e9.dae", CutShort},
+    {"collada-vertex-weights-of-count-2e9.dae", PastMemory},
+    {"collada-vcount-of-4e8.dae", PastMemory},
+    {"fbx-of-broken-records.fbx", CutShort},
+    {"fbx-array-claiming-536870910-doubles.fbx",
+     "its array at byte 197 holds 536870910 values of 8 bytes, more than the 67108864 bytes the builder reads of a "
+     "file"},
+    {"fbx-array-inflating-to-1-gib.fbx",
+     "its array at byte 197 holds 134217726 values of 8 bytes, more than the 67108864 bytes the builder reads of a "
+     "file"},
+};
+
+class HostileBuildTest : public testing::TestWithParam<HostileFile> {};
+
+// The import's memory limit is lowered to 256 MiB, far below what each of these claims, so
+// that the test itself stays small; the box holds the default limit in the same way.
+TEST_P(HostileBuildTest, FailsThatModelAloneInTheBuildersWords) {
+    const std::string file = GetParam().file;
+    const BoxedBuild build = BuildBesideThePyramid(
+        "x" + fs::path(file).extension().string(),
+        [&](const std::string& model) { fs::copy(SourcePath("Tests/Data/Hostile/" + file), model); },
+        "ASSET_BUILDER_IMPORT_MEMORY_MIB=256 ");
+    ExpectTheRestBuilt(build);
+    const std::string named = "\n" + build.model + ": " + GetParam().message;
+    EXPECT_NE(("\n" + build.result.output).find(named), std::string::npos) << build.result.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Box, HostileBuildTest, testing::ValuesIn(HostileFiles),
+                         [](const testing::TestParamInfo<HostileFile>& caseInfo) {
+                             return FileNameAsTestName(caseInfo.param.file);
+                         });
+
+constexpr uint32_t LargeModelTriangles = 300000;  // 14.7 MB, whose import holds more than that
+
+// Ended by the box's memory limit, lowered below what a model of 14.7 MB can be imported in
+// by any reader: its vertices alone take 10.8 MB, its file as much again.
+TEST(HostileBuild, AnImportPastItsMemoryLimitFailsThatModelAlone) {
+    const BoxedBuild build = BuildBesideThePyramid(
+        "large.ply", [](const std::string& model) { WriteLargePly(model, LargeModelTriangles); },
+        "ASSET_BUILDER_IMPORT_MEMORY_MIB=16 ");
+    ExpectTheRestBuilt(build);
+    EXPECT_TRUE(HasLine(build.result.output, build.model + ": its import was cut short: it went past its memory limit "
+                                                           "of 16 MiB"))
+        << build.result.output;
+}
+
+// The deadline, shortened to 40 milliseconds, well below what reading 14.7 MB and placing
+// 900,000 vertices takes; the note comes at a fortieth of it.
+TEST(HostileBuild, AnImportPastItsDeadlineIsStoppedAndNamed) {
+    const BoxedBuild build = BuildBesideThePyramid(
+        "large.ply", [](const std::string& model) { WriteLargePly(model, LargeModelTriangles); },
+        "ASSET_BUILDER_IMPORT_DEADLINE_MS=40 ");
+    ExpectTheRestBuilt(build);
+    EXPECT_TRUE(HasLine(build.result.output,
+                        build.model + ": still importing after 1 millisecond (it is stopped after 40 milliseconds)"))
+        << build.result.output;
+    EXPECT_TRUE(HasLine(build.result.output, build.model + ": its import was cut short: it took longer than 40 "
+                                                           "milliseconds"))
+        << build.result.output;
 }
 
 // A full disk, as a file size limit: the file that does not fit keeps its old bytes, and the

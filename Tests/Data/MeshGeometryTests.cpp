@@ -1,6 +1,7 @@
 // The meshes as the renderer needs them: well-formed, every triangle's front (its corners
 // counter-clockwise) facing the viewer outside, and placed where the scene expects them.
 #include "DataTestSupport.h"
+#include "MeshCheck.h"
 #include "SphereGenerator.h"
 
 #include "Graphics/DataFormats.h"
@@ -9,7 +10,9 @@
 
 #include <algorithm>
 #include <map>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -191,5 +194,51 @@ TEST(SphereGeneratorColour, EveryVertexTakesTheColourAsBytes) {
         EXPECT_EQ(vertex.alpha, 64);
     }
 }
+
+// The last check before a mesh is written, on what any reader gives (a reader of the
+// builder's own, or the importer in its child process).
+struct MeshResultCase {
+    const char* name;
+    std::vector<uint32_t> indices;  // into a triangle and a point on its first side
+    std::vector<MeshPart> parts;
+    const char* error;  // after "m.obj: "; empty when the mesh passes
+};
+
+const MeshResultCase MeshResultCases[] = {
+    {"ATriangleAndAFlatOne", {0, 1, 2, 0, 1, 3}, {}, ""},
+    {"IndicesNotInThrees", {0, 1, 2, 0}, {}, "its 4 indices are not a whole number of triangles"},
+    {"IndexPastTheVertices", {0, 1, 2, 0, 1, 4}, {}, "triangle 2, corner 3 names vertex 5, but the mesh has 4"},
+    {"OnlyAFlatTriangle", {0, 1, 3}, {},
+     "the mesh: its triangle has no area (its corners lie on one line or one point), so nothing of it would show"},
+    {"OnlyOneVertex", {2, 2, 2, 2, 2, 2}, {},
+     "the mesh: all of its 2 triangles have no area (their corners lie on one line or one point), so nothing of it "
+     "would show"},
+    {"APartOfOnlyAFlatTriangle", {0, 1, 2, 0, 1, 3}, {{"mesh 'Solid'", 0, 3}, {"mesh 'Flat'", 3, 3}},
+     "mesh 'Flat': its triangle has no area (its corners lie on one line or one point), so nothing of it would show"},
+};
+
+class MeshResultTest : public testing::TestWithParam<MeshResultCase> {};
+
+TEST_P(MeshResultTest, IsWrittenOnlyWhenItsTrianglesFitAndShow) {
+    MeshData mesh;
+    for (const Point& p : {Point{0, 0, 0}, Point{2, 0, 0}, Point{0, 1, 0}, Point{1, 0, 0}}) {
+        MeshVertex vertex;
+        vertex.x = static_cast<float>(p.x);
+        vertex.y = static_cast<float>(p.y);
+        vertex.z = static_cast<float>(p.z);
+        mesh.vertices.push_back(vertex);
+    }
+    mesh.indices = GetParam().indices;
+    std::string error;
+    const bool passed = CheckMeshResult("m.obj", mesh, GetParam().parts, error);
+    const std::string expected = GetParam().error;
+    EXPECT_EQ(passed, expected.empty());
+    EXPECT_EQ(error, expected.empty() ? "" : "m.obj: " + expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Data, MeshResultTest, testing::ValuesIn(MeshResultCases),
+                         [](const testing::TestParamInfo<MeshResultCase>& caseInfo) {
+                             return std::string(caseInfo.param.name);
+                         });
 
 }  // namespace

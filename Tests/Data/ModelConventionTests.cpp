@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
-
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -117,6 +119,113 @@ const LinearColour LinearColours[] = {
 TEST(ColourSpace, ALinearComponentBecomesTheSrgbByteThatShowsIt) {
     for (const LinearColour& c : LinearColours) {
         EXPECT_EQ(LinearColourComponentToByte(c.linear), c.shown) << c.linear;
+    }
+}
+
+// A material 40% opaque, as each format says so: the glass squares of Models/, and the same
+// with one text changed. Its colour (1, 0.5, 0) is linear and shows as (255, 188, 0); its
+// alpha is coverage, never converted: 0.4 is 102, whatever the format.
+struct TransparencyCase {
+    const char* name;
+    const char* model;    // in Models/
+    const char* altered;  // the file whose text changes, the model or its library; null for none
+    const char* text;
+    const char* replacement;
+};
+
+const char* const BlenderFbxTransparency = "P: \"TransparentColor\", \"Color\", \"\", \"A\",1,0.5,0\n"
+                                           "\t\t\tP: \"TransparencyFactor\", \"Number\", \"\", \"A\",0.6\n"
+                                           "\t\t\tP: \"Opacity\", \"Number\", \"\", \"A\",0.4";
+const char* const BlenderColladaTransparency = "<transparent opaque=\"A_ONE\"><color sid=\"alpha\">0 0 0 0.4</color>"
+                                               "</transparent>";
+
+const TransparencyCase TransparencyCases[] = {
+    {"MtlDissolve", "glass-obj.obj", nullptr, nullptr, nullptr},
+    {"MtlTransparency", "glass-obj.obj", "glass-obj.mtl", "d 0.4", "Tr 0.6"},
+    {"MtlDissolveOverTransparency", "glass-obj.obj", "glass-obj.mtl", "d 0.4", "Tr 0.9\nd 0.4\nTr 0.1"},
+    {"FbxOpacity", "glass-fbx.fbx", nullptr, nullptr, nullptr},
+    {"FbxTransparencyFactorAlone", "glass-fbx.fbx", "glass-fbx.fbx", BlenderFbxTransparency,
+     "P: \"TransparencyFactor\", \"Number\", \"\", \"A\",0.6"},
+    // The transparency is the colour's luminance times the factor.
+    {"FbxTransparentColourAndFactor", "glass-fbx.fbx", "glass-fbx.fbx", BlenderFbxTransparency,
+     "P: \"TransparentColor\", \"Color\", \"\", \"A\",1,1,1\n\t\t\tP: \"TransparencyFactor\", \"Number\", \"\", "
+     "\"A\",0.6"},
+    {"ColladaAlphaOne", "glass-dae.dae", nullptr, nullptr, nullptr},
+    {"ColladaAlphaOneTimesTransparency", "glass-dae.dae", "glass-dae.dae", BlenderColladaTransparency,
+     "<transparent opaque=\"A_ONE\"><color>0 0 0 0.8</color></transparent><transparency><float>0.5</float>"
+     "</transparency>"},
+    {"ColladaAlphaZero", "glass-dae.dae", "glass-dae.dae", BlenderColladaTransparency,
+     "<transparent opaque=\"A_ZERO\"><color>0 0 0 0.6</color></transparent>"},
+    {"ColladaRgbZero", "glass-dae.dae", "glass-dae.dae", BlenderColladaTransparency,
+     "<transparent opaque=\"RGB_ZERO\"><color>0.6 0.6 0.6 1</color></transparent>"},
+    {"ColladaTransparencyAlone", "glass-dae.dae", "glass-dae.dae", BlenderColladaTransparency,
+     "<transparency><float>0.4</float></transparency>"},
+    {"GltfBaseColour", "glass-gltf.gltf", nullptr, nullptr, nullptr},
+};
+
+class TransparencyTest : public testing::TestWithParam<TransparencyCase> {};
+
+TEST_P(TransparencyTest, AMaterialsOpacityBecomesTheAlphaByteAsItStands) {
+    const TransparencyCase& c = GetParam();
+    const std::string models = MakeScratchDirectory() + "/Models";
+    std::filesystem::copy(SourcePath("Tests/Data/Models"), models);
+    if (c.altered) {
+        std::string text;
+        std::string error;
+        ASSERT_TRUE(ReadTextFile(models + "/" + c.altered, text, error)) << error;
+        const size_t at = text.find(c.text);
+        ASSERT_NE(at, std::string::npos) << c.text;
+        text.replace(at, std::string(c.text).size(), c.replacement);
+        WriteFileOrFail(models + "/" + c.altered, ByteBlock(text.begin(), text.end()));
+    }
+    MeshData mesh;
+    std::vector<std::string> warnings;
+    std::string error;
+    ASSERT_TRUE(ImportModel(models + "/" + c.model, mesh, warnings, error)) << error;
+    EXPECT_TRUE(warnings.empty());
+    ASSERT_EQ(mesh.vertices.size(), 4u);
+    for (const MeshVertex& v : mesh.vertices) {
+        const int channels[] = {v.red, v.green, v.blue, v.alpha};
+        const int expected[] = {255, 188, 0, 102};
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_LE(std::abs(channels[i] - expected[i]), 1) << "channel " << i << " is " << channels[i];
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, TransparencyTest, testing::ValuesIn(TransparencyCases),
+                         [](const testing::TestParamInfo<TransparencyCase>& caseInfo) {
+                             return std::string(caseInfo.param.name);
+                         });
+
+struct PlacedColour {
+    Point position;
+    int colour[3];
+};
+
+// Only the second object is painted: each of its vertices keeps the colour of its own "v"
+// line, found by the vertex's number in the whole file, and the first object's vertices,
+// which have no colour, take the default colour.
+TEST(ObjColours, LandOnTheirVerticesWhenOnlySomeObjectsArePainted) {
+    const PlacedColour expected[] = {
+        {{-2, 0, 1}, {128, 128, 128}}, {{-1, 0, 1}, {128, 128, 128}}, {{-1, 0, 0}, {128, 128, 128}},
+        {{0, 0, 1}, {255, 0, 0}},      {{1, 0, 1}, {0, 255, 0}},      {{1, 0, 0}, {0, 0, 255}},
+        {{0, 0, 0}, {255, 255, 0}},
+    };
+    MeshData mesh;
+    std::vector<std::string> warnings;
+    std::string error;
+    ASSERT_TRUE(ImportModel(SourcePath("Tests/Data/Models/painted-and-plain.obj"), mesh, warnings, error)) << error;
+    ASSERT_EQ(mesh.vertices.size(), std::size(expected));
+    for (const MeshVertex& v : mesh.vertices) {
+        const PlacedColour* found = nullptr;
+        for (const PlacedColour& placed : expected) {
+            found = Length(Subtract(PositionOf(v), placed.position)) < 1e-6 ? &placed : found;
+        }
+        ASSERT_NE(found, nullptr) << "a vertex at (" << v.x << ", " << v.y << ", " << v.z << ")";
+        EXPECT_EQ((std::vector<int>{v.red, v.green, v.blue}),
+                  (std::vector<int>{found->colour[0], found->colour[1], found->colour[2]}))
+            << "the vertex at (" << v.x << ", " << v.y << ", " << v.z << ")";
     }
 }
 

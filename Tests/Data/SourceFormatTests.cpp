@@ -12,8 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <sstream>
 
 namespace {
 
@@ -298,11 +301,13 @@ TEST(ModelImport, ColoursComeFromTheVerticesElseTheMaterialElseTheDefault) {
         const char* vertexColour;
         const char* material;
         uint8_t expected[4];
+        const char* warning;  // after "PATH:", if any
     };
     const ColourCase cases[] = {
-        {"coloured", " 1 1 0", "mtllib teal.mtl\nusemtl Teal\n", {255, 255, 0, 255}},
-        {"material", "", "mtllib teal.mtl\nusemtl Teal\n", {0, 188, 188, 255}},  // Kd is linear
-        {"neither", "", "mtllib teal.mtl\nusemtl Unknown\n", {255, 0, 255, 255}},
+        {"coloured", " 1 1 0", "mtllib teal.mtl\nusemtl Teal\n", {255, 255, 0, 255}, nullptr},
+        {"material", "", "mtllib teal.mtl\nusemtl Teal\n", {0, 188, 188, 255}, nullptr},  // Kd is linear
+        {"neither", "", "mtllib teal.mtl\nusemtl Unknown\n", {255, 0, 255, 255},
+         "5: warning: the material 'Unknown' is not defined in the material library teal.mtl; it gives no colour"},
     };
     for (const ColourCase& c : cases) {
         char text[256];
@@ -314,7 +319,9 @@ TEST(ModelImport, ColoursComeFromTheVerticesElseTheMaterialElseTheDefault) {
         EXPECT_EQ((std::vector<int>{v.red, v.green, v.blue, v.alpha}),
                   (std::vector<int>{c.expected[0], c.expected[1], c.expected[2], c.expected[3]}))
             << c.name;
-        EXPECT_TRUE(warnings.empty()) << c.name;
+        const std::string path = directory + "/" + c.name + ".obj";
+        EXPECT_EQ(warnings, c.warning ? std::vector<std::string>{path + ":" + c.warning} : std::vector<std::string>())
+            << c.name;
     }
 }
 
@@ -367,6 +374,40 @@ TEST(ModelImport, AColladaObjectThatBindsNoMaterialTakesNoOtherMaterialsColour) 
     EXPECT_EQ((std::vector<int>{v.red, v.green, v.blue}), (std::vector<int>{255, 0, 255})) << "not the yellow";
 }
 
+// Most often a material renamed after its library was written: one warning, at the first
+// "usemtl" of a material not defined, naming it, how many more there are, and the libraries
+// that were looked in.
+TEST(ModelImport, AMaterialThatNoLibraryDefinesIsAWarningNamingItAndTheLibraries) {
+    const std::string directory = MakeScratchDirectory();
+    for (const char* name : {"teal.mtl", "other.mtl"}) {
+        const std::string library = std::string("newmtl ") + (name[0] == 't' ? "Teal" : "Other") + "\nKd 0 0.5 0.5\n";
+        WriteFileOrFail(directory + "/" + name, ByteBlock(library.begin(), library.end()));
+    }
+    const std::string settings = "default-colour 1 1 1\n";
+    const std::string triangle = "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+    struct UndefinedCase {
+        const char* text;  // before the triangle
+        const char* warning;
+    };
+    const UndefinedCase cases[] = {
+        {"usemtl Red\n",
+         ":1: warning: the material 'Red' is named, but the file names no material library (mtllib); it gives no "
+         "colour"},
+        {"mtllib teal.mtl other.mtl\nusemtl Teal\nusemtl Red Glass\nusemtl Other\nusemtl Red Glass\n",
+         ":3: warning: the material 'Red Glass' is not defined in the material libraries teal.mtl or other.mtl; it "
+         "gives no colour"},
+        {"mtllib teal.mtl\nusemtl Red\nusemtl Blue\nusemtl Red\n",
+         ":2: warning: the material 'Red' and 1 more that the file names are not defined in the material library "
+         "teal.mtl; they give no colour"},
+    };
+    for (const UndefinedCase& c : cases) {
+        WriteFileOrFail(directory + "/m.import.txt", ByteBlock(settings.begin(), settings.end()));
+        std::vector<std::string> warnings;
+        ImportText(directory + "/m.obj", c.text + triangle, warnings);
+        EXPECT_EQ(warnings, (std::vector<std::string>{directory + "/m.obj" + c.warning})) << c.text;
+    }
+}
+
 TEST(ModelImport, AMissingMaterialLibraryIsAWarningNamingItsLine) {
     const std::string directory = MakeScratchDirectory();
     const std::string settings = "default-colour 0.5 0.5 0.5\n";
@@ -395,6 +436,131 @@ TEST(ModelImport, AFaceNamingAVertexThatIsNotThereIsRefused) {
     EXPECT_FALSE(ImportModel(path, mesh, warnings, error));
     EXPECT_EQ(error, path + ": mesh 1, face 1: corner 4 names vertex 10, but the mesh has 3");
 }
+
+// The square of Tests/Data/Models/corner-colours.ply in each way PLY can write it: one quad
+// whose four corners are red, green, blue and white, with an alpha of 0.2 where the file
+// gives one. Each value of a row is written as the type letter of `types` says: c char,
+// B uchar, h short, H ushort, i int, I uint, f float, d double.
+struct PlyCase {
+    const char* name;
+    const char* format;
+    const char* vertexProperties;  // header lines after "element vertex 4"
+    const char* vertexTypes;       // of each vertex's values
+    const char* faceProperty;      // header line after "element face 1"
+    const char* faceTypes;         // of the face's count, then of its corners
+    const char* extra;             // an element read past, header line and item, or ""
+    bool floatColours;
+    bool alpha;
+};
+
+const PlyCase PlyCases[] = {
+    {"TextUcharColours", "ascii", "x y z red green blue", "fffBBB", "list uchar int vertex_indices", "Bi", "", false,
+     false},
+    {"LittleEndianUcharColours", "binary_little_endian", "x y z red green blue", "fffBBB",
+     "list uchar int vertex_indices", "Bi", "", false, false},
+    {"BigEndianUcharColoursWithAlpha", "binary_big_endian", "x y z red green blue alpha", "fffBBBB",
+     "list uchar uint vertex_index", "BI", "", false, true},
+    {"LittleEndianFloatColoursAmongOtherProperties", "binary_little_endian", "nx x y s z red green blue alpha",
+     "ffffdffff", "list int int vertex_indices", "ii", "element edge 1\nproperty list uchar short corners", true,
+     true},
+    {"BigEndianDoublePositionsAndIntCounts", "binary_big_endian", "x y z red green blue", "dddfff",
+     "list int ushort vertex_indices", "iH", "", true, false},
+    {"TextFloatColoursAndAnotherElement", "ascii", "x y z red green blue alpha", "ffffffff",
+     "list uchar int vertex_indices", "Bi", "element edge 1\nproperty list uchar short corners", true, true},
+};
+
+void AppendPlyValue(std::string& ply, char type, double value, bool text, bool bigEndian) {
+    if (text) {
+        char word[32];
+        std::snprintf(word, sizeof word, "%s%.9g", ply.back() == '\n' ? "" : " ", value);
+        ply += word;
+        return;
+    }
+    uint8_t bytes[8] = {};
+    size_t size = 0;
+    const auto put = [&](const auto number) {
+        size = sizeof number;
+        std::memcpy(bytes, &number, size);  // the test hosts are little-endian
+    };
+    switch (type) {
+        case 'c': put(static_cast<int8_t>(value)); break;
+        case 'B': put(static_cast<uint8_t>(value)); break;
+        case 'h': put(static_cast<int16_t>(value)); break;
+        case 'H': put(static_cast<uint16_t>(value)); break;
+        case 'i': put(static_cast<int32_t>(value)); break;
+        case 'I': put(static_cast<uint32_t>(value)); break;
+        case 'f': put(static_cast<float>(value)); break;
+        default: put(value); break;
+    }
+    for (size_t i = 0; i < size; ++i) {
+        ply += static_cast<char>(bytes[bigEndian ? size - 1 - i : i]);
+    }
+}
+
+std::string WritePly(const PlyCase& c) {
+    const bool text = std::string(c.format) == "ascii";
+    const bool big = std::string(c.format) == "binary_big_endian";
+    static const char* const typeNames = "cBhHiIfd";
+    static const char* const typeWords[] = {"char", "uchar", "short", "ushort", "int", "uint", "float", "double"};
+    std::string ply = std::string("ply\nformat ") + c.format + " 1.0\ncomment written by the test\nelement vertex 4\n";
+    std::istringstream names(c.vertexProperties);
+    size_t property = 0;
+    for (std::string name; names >> name; ++property) {
+        ply += std::string("property ") + typeWords[std::strchr(typeNames, c.vertexTypes[property]) - typeNames] + " " +
+               name + "\n";
+    }
+    ply += std::string("element face 1\nproperty ") + c.faceProperty + "\n" +
+           (*c.extra ? std::string(c.extra) + "\n" : "") + "end_header\n";
+    const double positions[4][3] = {{-1, 0, 1}, {1, 0, 1}, {1, 0, -1}, {-1, 0, -1}};
+    const double colours[4][4] = {{1, 0, 0, 0.2}, {0, 1, 0, 0.2}, {0, 0, 1, 0.2}, {1, 1, 1, 0.2}};
+    for (int v = 0; v < 4; ++v) {
+        std::istringstream properties(c.vertexProperties);
+        property = 0;
+        for (std::string name; properties >> name; ++property) {
+            static const std::vector<std::string> channels = {"red", "green", "blue", "alpha"};
+            const auto channel = std::find(channels.begin(), channels.end(), name) - channels.begin();
+            const int axis = name == "x" ? 0 : name == "y" ? 1 : name == "z" ? 2 : -1;
+            const double colour = channel < 4 ? colours[v][channel] * (c.floatColours ? 1 : 255) : 0.5;
+            const double value = axis >= 0 ? positions[v][axis] : colour;
+            AppendPlyValue(ply, c.vertexTypes[property], value, text, big);
+        }
+        ply += text ? "\n" : "";
+    }
+    for (int corner = -1; corner < 4; ++corner) {
+        AppendPlyValue(ply, c.faceTypes[corner < 0 ? 0 : 1], corner < 0 ? 4 : corner, text, big);
+    }
+    ply += text ? "\n" : "";
+    if (*c.extra) {
+        AppendPlyValue(ply, 'B', 2, text, big);  // the edge's two corners
+        AppendPlyValue(ply, 'h', 0, text, big);
+        AppendPlyValue(ply, 'h', 2, text, big);
+        ply += text ? "\n" : "";
+    }
+    return ply;
+}
+
+class PlyImportTest : public testing::TestWithParam<PlyCase> {};
+
+TEST_P(PlyImportTest, GivesTheSquareWithItsCornerColours) {
+    const std::string path = MakeScratchDirectory() + "/square.ply";
+    std::vector<std::string> warnings;
+    const MeshData mesh = ImportText(path, WritePly(GetParam()), warnings);
+    const int expected[4][4] = {{255, 0, 0, 51}, {0, 255, 0, 51}, {0, 0, 255, 51}, {255, 255, 255, 51}};
+    ASSERT_EQ(mesh.vertices.size(), 4u);
+    EXPECT_EQ(mesh.indices, (std::vector<uint32_t>{0, 1, 2, 0, 2, 3}));
+    for (size_t v = 0; v < 4; ++v) {
+        const MeshVertex& vertex = mesh.vertices[v];
+        EXPECT_EQ((std::vector<float>{vertex.x, vertex.y, vertex.z}),
+                  (std::vector<float>{v == 0 || v == 3 ? -1.0f : 1.0f, 0.0f, v < 2 ? 1.0f : -1.0f}))
+            << "vertex " << v;
+        EXPECT_EQ((std::vector<int>{vertex.red, vertex.green, vertex.blue, vertex.alpha}),
+                  (std::vector<int>{expected[v][0], expected[v][1], expected[v][2], GetParam().alpha ? 51 : 255}))
+            << "vertex " << v;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, PlyImportTest, testing::ValuesIn(PlyCases),
+                         [](const testing::TestParamInfo<PlyCase>& caseInfo) { return std::string(caseInfo.param.name); });
 
 // The reader's own words say what is wrong: here, which file is missing.
 TEST(ModelImport, AFileThatCannotBeReadIsNamedWithTheReadersCause) {

@@ -1,13 +1,21 @@
 // Shared by the fuzz targets of the builder's model import: the input becomes a model file
 // (and for some formats a file beside it) in a folder of this process's own, and the import
 // either gives a mesh that the game's own check accepts, or fails with the builder's message.
-// A crash, a sanitizer's report, a leak, a hang (-timeout) or a blown memory limit is what
-// libFuzzer keeps.
+// A crash, a sanitizer's report, a leak, a hang (-timeout) or a blown memory limit in this
+// process is what libFuzzer keeps.
+//
+// A format that the builder's own code reads is imported in this process, where a crash is a
+// fault of ours. A format that assimp reads is imported as the build imports it, in the box
+// of ImportModelApart: a crash or a limit there is that model's failure in the builder's
+// words, which the target checks like any other; the checks made before assimp also run in
+// this process, so that libFuzzer steers by them and sees their faults.
 #pragma once
 
+#include "ApartImport.h"
 #include "FuzzExpect.h"
 #include "MeshData.h"
 #include "ModelImport.h"
+#include "ModelLimits.h"
 
 #include "Graphics/DataFormats.h"
 
@@ -15,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -56,8 +65,22 @@ inline size_t SplitOffCompanion(const uint8_t* data, size_t size, const std::str
     return modelSize;
 }
 
+enum class ImportPlace { InThisProcess, InTheBox };
+
+inline bool ImportAt(ImportPlace place, const std::string& path, MeshData& mesh, std::vector<std::string>& warnings,
+              std::string& error) {
+    if (place == ImportPlace::InThisProcess) {
+        return ImportModel(path, mesh, warnings, error);
+    }
+    std::string ignored;
+    CheckModelLimits(path, ignored);
+    std::ostream progress(nullptr);  // nothing to see
+    return ImportModelApart(path, mesh, warnings, error, progress);
+}
+
 // Imports `name` written from the input, under a default colour, and checks the outcome.
-inline void ImportFuzzedModel(const std::string& name, const uint8_t* data, size_t size) {
+inline void ImportFuzzedModel(const std::string& name, const uint8_t* data, size_t size,
+                              ImportPlace place = ImportPlace::InTheBox) {
     const std::string settings = "default-colour 0.5 0.5 0.5\n";
     WriteModelFile(std::filesystem::path(name).stem().string() + ".import.txt",
                    reinterpret_cast<const uint8_t*>(settings.data()), settings.size());
@@ -65,7 +88,7 @@ inline void ImportFuzzedModel(const std::string& name, const uint8_t* data, size
     MeshData mesh;
     std::vector<std::string> warnings;
     std::string error;
-    if (!ImportModel(path, mesh, warnings, error)) {
+    if (!ImportAt(place, path, mesh, warnings, error)) {
         // One message, naming the model or a file beside it.
         FUZZ_EXPECT(error.compare(0, std::strlen(ModelFolder()), ModelFolder()) == 0);
         return;

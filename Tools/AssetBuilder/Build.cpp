@@ -3,6 +3,7 @@
 #include "ApartImport.h"
 #include "Inspect.h"
 #include "MaterialCheck.h"
+#include "MeshCheck.h"
 #include "MeshData.h"
 #include "MessageText.h"
 #include "ModelImport.h"
@@ -28,6 +29,7 @@ struct BuiltFile {
     uint64_t triangles = 0;  // a mesh's, counted against the build's budget
     std::vector<std::string> warnings;
     std::string error;
+    std::ostream& progress;  // for what the user should see while the build runs
 };
 
 using SourceBuilder = bool (*)(const std::string& sourcePath, const GameFiles& files, BuiltFile& built);
@@ -64,7 +66,9 @@ bool TakeMesh(const std::string& sourcePath, const MeshData& mesh, BuiltFile& bu
 
 bool BuildModelMesh(const std::string& sourcePath, const GameFiles&, BuiltFile& built) {
     MeshData mesh;
-    return ImportModelApart(sourcePath, mesh, built.warnings, built.error) && TakeMesh(sourcePath, mesh, built);
+    // What the child process sends back is checked again here, as any reader's result.
+    return ImportModelApart(sourcePath, mesh, built.warnings, built.error, built.progress) &&
+           CheckMeshResult(sourcePath, mesh, {}, built.error) && TakeMesh(sourcePath, mesh, built);
 }
 
 bool BuildSphereMesh(const std::string& sourcePath, const GameFiles&, BuiltFile& built) {
@@ -331,7 +335,7 @@ void BuildSource(const Source& source, const GameFiles& files, const std::string
         return;
     }
     const std::string outputPath = (fs::path(dataDirectory) / source.outputName).generic_string();
-    BuiltFile built;
+    BuiltFile built = {{}, {}, 0, {}, {}, out};
     bool changed = false;
     const bool written = source.kind->build(source.path, files, built) && CheckFileBudget(source, built) &&
                          CheckOutput(outputPath, built.bytes, built.error) && CheckBuildBudget(source, built, tally) &&

@@ -4,9 +4,11 @@
 #include "ConfinedFileSystem.h"
 #include "Gltf/GltfReader.h"
 #include "Inspect.h"
+#include "MeshCheck.h"
 #include "MessageText.h"
 #include "ModelLimits.h"
 #include "ObjCheck.h"
+#include "PlyReader.h"
 #include "TextLines.h"
 
 #include <assimp/Importer.hpp>
@@ -68,6 +70,7 @@ using VertexKey = std::array<uint8_t, 16>;
 struct MeshBuilder {
     MeshData mesh;
     std::map<VertexKey, uint32_t> recordOfVertex;
+    std::vector<MeshPart> parts;  // each placement of a mesh that has faces
 };
 
 std::string SettingsPathOf(const std::string& modelPath) {
@@ -123,15 +126,37 @@ void SetColourBytes(const float (&colour)[4], bool linear, MeshVertex& vertex) {
     vertex.alpha = ColourComponentToByte(colour[3]);  // coverage, never a light intensity
 }
 
+// How opaque a material is, where it says so apart from its colour: the opacity that the
+// reader gives (FBX "Opacity", or what "TransparentColor" and "TransparencyFactor" leave;
+// COLLADA's <transparent> and <transparency> under their opaque mode; MTL "d", else 1 -
+// "Tr"), else 1 - FBX's "TransparencyFactor" given alone. Out of 0 to 1 it is clamped, as
+// colours are.
+bool FindMaterialOpacity(const aiMaterial& material, float& opacity) {
+    float transparency = 0.0f;
+    if (material.Get(AI_MATKEY_OPACITY, opacity) != AI_SUCCESS) {
+        if (material.Get(AI_MATKEY_TRANSPARENCYFACTOR, transparency) != AI_SUCCESS) {
+            return false;
+        }
+        opacity = 1.0f - transparency;
+    }
+    return !std::isnan(opacity);
+}
+
+// glTF's base colour holds its alpha. The other formats' diffuse colours hold none (the
+// reader makes it 1), or in COLLADA one that the format does not blend with: their opacity
+// is the alpha where they give one, else the colour's own.
 bool FindMaterialColour(const aiMaterial& material, MeshVertex& colour) {
     const std::string name = material.GetName().C_Str();
     if (name.empty() || name == MadeUpMaterialName) {
         return false;
     }
     aiColor4D found;
-    if (material.Get(AI_MATKEY_BASE_COLOR, found) != AI_SUCCESS &&
-        material.Get(AI_MATKEY_COLOR_DIFFUSE, found) != AI_SUCCESS) {
-        return false;
+    float opacity = 1.0f;
+    if (material.Get(AI_MATKEY_BASE_COLOR, found) != AI_SUCCESS) {
+        if (material.Get(AI_MATKEY_COLOR_DIFFUSE, found) != AI_SUCCESS) {
+            return false;
+        }
+        found.a = FindMaterialOpacity(material, opacity) ? opacity : found.a;
     }
     SetColourBytes({found.r, found.g, found.b, found.a}, true, colour);
     return true;
@@ -338,10 +363,14 @@ bool AddMesh(const SceneContext& scene, unsigned meshIndex, const aiMatrix4x4& p
     if (!CheckPositions(context, error) || !ChooseColours(scene, context, error)) {
         return false;
     }
+    const size_t firstIndex = builder.mesh.indices.size();
     for (unsigned face = 0; face < source.mNumFaces; ++face) {
         if (!AddFace(context, face, builder, error)) {
             return false;
         }
+    }
+    if (source.mNumFaces > 0) {
+        builder.parts.push_back({context.element, firstIndex, builder.mesh.indices.size() - firstIndex});
     }
     return true;
 }
@@ -519,6 +548,10 @@ bool ReadScene(const std::string& path, std::unique_ptr<aiScene>& scene, std::ve
         std::string text;
         return ReadTextFile(path, text, error) && ReadObjText(path, text, scene, warnings, error);
     }
+    if (SuffixOf(path) == ".ply") {
+        ByteBlock bytes;
+        return ReadBinaryFile(path, bytes, error) && ReadPlyBytes(path, bytes, scene, error);
+    }
     if (SuffixOf(path) == ".gltf" || SuffixOf(path) == ".glb") {
         return ReadGltfScene(path, scene, warnings, error);
     }
@@ -565,6 +598,9 @@ bool ImportModel(const std::string& path, MeshData& mesh, std::vector<std::strin
     }
     if (builder.mesh.indices.empty()) {
         error = path + ": the model has no faces";
+        return false;
+    }
+    if (!CheckMeshResult(path, builder.mesh, builder.parts, error)) {
         return false;
     }
     mesh = builder.mesh;

@@ -1,19 +1,21 @@
-// Meshes as exporters write them: Wavefront OBJ with its MTL libraries (read by ObjCheck) and
-// glTF 2.0 (.gltf, .glb, read by Gltf/GltfReader), and FBX, COLLADA (.dae) and PLY, read
-// with assimp.
+// Meshes as exporters write them: Wavefront OBJ with its MTL libraries (read by ObjCheck),
+// PLY (read by PlyReader) and glTF 2.0 (.gltf, .glb, read by Gltf/GltfReader), and FBX and
+// COLLADA (.dae), read with assimp.
 //
 // Every mesh of the model's node tree is placed by its node's transform, below the turn and
 // scale that the file's own axes and unit call for (FBX's axis settings and UnitScaleFactor;
 // assimp applies COLLADA's up_axis and unit itself), so that one metre is one game unit and
 // y is up. Each corner's colour is its vertex colour when the mesh has vertex colours, else
-// its material's base or diffuse colour, else the default that NAME.import.txt beside the
-// model names:
+// its material's base or diffuse colour (with the material's opacity as its alpha), else the
+// default that NAME.import.txt beside the model names:
 //     default-colour 0.8 0.8 0.8      (red, green, blue and optionally alpha, 0 to 1)
 // Colours that the format holds as linear light (glTF's vertex colours, every material
 // colour) become the sRGB bytes that show them; the others are taken as they stand.
 // Polygons are split into fans from their first corner: (0 1 2) (0 2 3) ... A polygon that a
 // fan would fold over (not convex) is refused. Corners with the same position and colour
 // share one vertex record; records are numbered in the order the faces first use them.
+// The result passes the check that every reader's does (MeshCheck.h), each mesh of the file
+// named in its problems.
 #pragma once
 
 #include "MeshData.h"

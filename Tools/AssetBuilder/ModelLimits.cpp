@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cmath>
 #include <cstring>
 #include <cstdint>
 #include <filesystem>
@@ -343,6 +342,56 @@ std::string FindAsciiFbxProblem(const std::string& text) {
     return FindFbxConnectionProblem(FindAsciiFbxConnections(text));
 }
 
+// The bytes of a binary FBX property's value, by its type code; 0 for an array, a string or
+// raw bytes, which lead with lengths of their own, and for a code FBX does not have.
+uint64_t FbxScalarSize(uint8_t type) {
+    switch (type) {
+    case 'C': return 1;
+    case 'Y': return 2;
+    case 'I': case 'F': return 4;
+    case 'D': case 'L': return 8;
+    default: return 0;
+    }
+}
+
+uint64_t FbxArrayElementSize(uint8_t type) {
+    switch (type) {
+    case 'b': return 1;
+    case 'i': case 'f': return 4;
+    case 'd': case 'l': return 8;
+    default: return 0;
+    }
+}
+
+// A binary FBX array leads with its count of values, its encoding and its stored length, and
+// may be compressed: a file of 1 MiB can hold an array of 1 GiB, or claim one of 4 GiB that it
+// does not hold, and assimp makes room for all of it. No array may hold more than a file that
+// the builder reads, so that the work stays bounded by the file's size.
+std::string FindFbxArrayProblem(const ByteBlock& bytes, uint64_t at, uint64_t end) {
+    constexpr uint64_t ArrayHeaderSize = 12;
+    while (at < end) {
+        const uint64_t start = at;
+        const uint8_t type = bytes[static_cast<size_t>(at++)];
+        const uint64_t element = FbxArrayElementSize(type);
+        if (FbxScalarSize(type) != 0) {
+            at += FbxScalarSize(type);
+        } else if ((type == 'S' || type == 'R') && at + 4 <= end) {
+            at += 4 + uint64_t{ReadUnsigned32(bytes, static_cast<size_t>(at))};
+        } else if (element != 0 && at + ArrayHeaderSize <= end) {
+            const uint64_t count = ReadUnsigned32(bytes, static_cast<size_t>(at));
+            if (count * element > MaxReadFileSize) {
+                return "its array at byte " + std::to_string(start) + " holds " + std::to_string(count) +
+                       " values of " + std::to_string(element) + " bytes, more than the " +
+                       std::to_string(MaxReadFileSize) + " bytes the builder reads of a file";
+            }
+            at += ArrayHeaderSize + ReadUnsigned32(bytes, static_cast<size_t>(at) + 8);
+        } else {
+            return std::string();  // malformed: assimp refuses it in its own words
+        }
+    }
+    return std::string();
+}
+
 // Binary FBX: after a 27-byte header, each record starts with the offset of its end, its
 // property count and length (32 bits before version 7500, 64 after) and a name, and holds its
 // properties and then its nested records, closed by a record of zeros.
@@ -381,6 +430,10 @@ std::string FindBinaryFbxProblem(const ByteBlock& bytes) {
         }
         const uint64_t properties = offset + recordHeaderSize + nameLength;
         const uint64_t nested = properties + propertiesLength;
+        const std::string arrayProblem = FindFbxArrayProblem(bytes, properties, nested < end ? nested : end);
+        if (!arrayProblem.empty()) {
+            return arrayProblem;
+        }
         // A connection: 'S' and the 4-byte length of "OO", then 'L' and each 8-byte id.
         constexpr uint64_t ConnectionSize = 1 + 4 + 2 + 2 * (1 + 8);
         const uint8_t* property = bytes.data() + properties;
@@ -397,180 +450,6 @@ std::string FindBinaryFbxProblem(const ByteBlock& bytes) {
     return FindFbxConnectionProblem(connections);
 }
 
-struct PlyType {
-    const char* names[2];
-    uint64_t binarySize;
-};
-
-const PlyType PlyTypes[] = {
-    {{"char", "int8"}, 1}, {{"uchar", "uint8"}, 1}, {{"short", "int16"}, 2}, {{"ushort", "uint16"}, 2},
-    {{"int", "int32"}, 4}, {{"uint", "uint32"}, 4}, {{"float", "float32"}, 4}, {{"double", "float64"}, 8},
-};
-
-const PlyType* FindPlyType(const std::string& name) {
-    for (const PlyType& type : PlyTypes) {
-        if (name == type.names[0] || name == type.names[1]) {
-            return &type;
-        }
-    }
-    return nullptr;
-}
-
-// Where the line "end_header" starts, the word standing alone as assimp takes it, or npos.
-size_t FindEndOfPlyHeader(const std::string& text) {
-    size_t at = text.find("\nend_header");
-    while (at != std::string::npos &&
-           (at + 11 >= text.size() || std::string(" \t\r\n").find(text[at + 11]) == std::string::npos)) {
-        at = text.find("\nend_header", at + 1);
-    }
-    return at;
-}
-
-struct PlyHeaderLine {
-    std::vector<std::string> words;
-    const PlyType* type = nullptr;  // of a property's values
-    uint64_t count = 0;             // of an element's items
-};
-
-// One line of the header as PLY defines it, or false.
-bool ReadPlyHeaderLine(const std::string& line, bool inElement, PlyHeaderLine& taken) {
-    std::istringstream stream(line);
-    taken = PlyHeaderLine();
-    for (std::string word; stream >> word;) {
-        taken.words.push_back(word);
-    }
-    const std::vector<std::string>& words = taken.words;
-    const std::string keyword = words.empty() ? "comment" : words[0];  // a blank line is no harm
-    if (keyword == "comment" || keyword == "obj_info") {
-        return true;
-    }
-    if (keyword == "format") {
-        return words.size() == 3 &&
-               (words[1] == "ascii" || words[1] == "binary_little_endian" || words[1] == "binary_big_endian");
-    }
-    if (keyword == "element" && words.size() == 3) {
-        const std::from_chars_result result =
-            std::from_chars(words[2].data(), words[2].data() + words[2].size(), taken.count);
-        return result.ec == std::errc() && result.ptr == words[2].data() + words[2].size();
-    }
-    // A list's values follow its count, which takes at least the count's type; it may be 0.
-    const bool list = words.size() == 5 && words[1] == "list";
-    taken.type = keyword == "property" && (words.size() == 3 || list) ? FindPlyType(words[1 + (list ? 1 : 0)]) : nullptr;
-    return inElement && taken.type && (!list || FindPlyType(words[3]));
-}
-
-struct PlyElement {
-    std::string name;
-    uint64_t count;
-    std::vector<bool> lists;  // for each property, whether it is a list
-};
-
-bool TakeNumberWord(std::istringstream& words, double& value) {
-    std::string word;
-    if (!(words >> word)) {
-        return false;
-    }
-    const std::from_chars_result result = std::from_chars(word.data(), word.data() + word.size(), value);
-    return result.ec == std::errc() && result.ptr == word.data() + word.size();
-}
-
-// One item of a text PLY's element: a number for each property, and for a list a whole
-// count and as many numbers, and nothing more on the line.
-bool IsPlyItem(const std::string& line, const PlyElement& element) {
-    std::istringstream words(line);
-    double value = 0;
-    for (bool list : element.lists) {
-        if (!TakeNumberWord(words, value)) {
-            return false;
-        }
-        if (list) {
-            if (!(value >= 0 && value == std::floor(value))) {
-                return false;
-            }
-            for (double i = 0; i < value; ++i) {
-                double ignored = 0;
-                if (!TakeNumberWord(words, ignored)) {
-                    return false;
-                }
-            }
-        }
-    }
-    std::string extra;
-    return !(words >> extra);
-}
-
-// A text PLY's body, line by line as assimp reads it, each item on a line of its own: its
-// reader corrupted its heap on lines of other shapes.
-std::string FindAsciiPlyBodyProblem(const std::string& text, size_t start, const std::vector<PlyElement>& elements) {
-    std::istringstream body(start < text.size() ? text.substr(start) : std::string());
-    std::string line;
-    int64_t number = LineOf(text, std::min(start, text.size()));
-    for (const PlyElement& element : elements) {
-        for (uint64_t item = 1; item <= element.count; ++item, ++number) {
-            if (!std::getline(body, line)) {
-                return "it ends before item " + std::to_string(item) + " of its element '" + element.name + "'";
-            }
-            if (!IsPlyItem(line, element)) {
-                return "its line " + std::to_string(number) + " is not item " + std::to_string(item) +
-                       " of its element '" + element.name + "' (a number for each property; for a list, its count "
-                       "and as many numbers)";
-            }
-        }
-    }
-    return std::string();
-}
-
-// PLY, before assimp reads it: its reader never returns from a header without "end_header",
-// it corrupts its heap on header lines that PLY does not have, and it sizes its arrays by the
-// elements' claimed counts. So the header must be PLY's, to the letter, and the counts must
-// fit in the bytes after it (a binary value takes its size, a text one at least a digit).
-std::string FindPlyProblem(const std::string& text) {
-    const size_t headerEnd = FindEndOfPlyHeader(text);
-    if (headerEnd == std::string::npos) {
-        return "its header has no end_header line";
-    }
-    const size_t bodyStart = text.find('\n', headerEnd + 1);
-    const uint64_t bodySize = bodyStart == std::string::npos ? 0 : text.size() - bodyStart - 1;
-    std::istringstream header(text.substr(0, headerEnd));
-    std::string line;
-    std::getline(header, line);  // "ply", in any case: assimp looks at it no closer
-    bool binary = false;
-    std::string element;  // the one whose properties follow, with its count of items
-    uint64_t count = 0;
-    uint64_t bytesClaimed = 0;
-    PlyHeaderLine taken;
-    std::vector<PlyElement> elements;
-    for (int number = 2; std::getline(header, line); ++number) {
-        if (!ReadPlyHeaderLine(line, !element.empty(), taken)) {
-            return "its header line " + std::to_string(number) +
-                   " is none that PLY has (format, element, property, comment or obj_info)";
-        }
-        const std::string keyword = taken.words.empty() ? "" : taken.words[0];
-        if (keyword == "format") {
-            binary = taken.words[1] != "ascii";
-        } else if (keyword == "element") {
-            element = taken.words[1];
-            count = taken.count;
-            elements.push_back({element, count, {}});
-            // Even an item without properties takes a line of a text file.
-            if (count > bodySize) {
-                return "its element '" + element + "' claims " + std::to_string(count) + " items, more than the " +
-                       std::to_string(bodySize) + " bytes after its header hold";
-            }
-        } else if (keyword == "property") {
-            const uint64_t smallest = binary ? taken.type->binarySize : 1;
-            if (count > (bodySize - bytesClaimed) / smallest) {
-                return "its element '" + element + "' claims " + std::to_string(count) + " items, more than the " +
-                       std::to_string(bodySize) + " bytes after its header hold";
-            }
-            bytesClaimed += count * smallest;
-            elements.back().lists.push_back(taken.words[1] == "list");
-        }
-    }
-    return binary || bodyStart == std::string::npos ? std::string()
-                                                     : FindAsciiPlyBodyProblem(text, bodyStart + 1, elements);
-}
-
 bool HasSuffix(const std::string& path, const char* suffix) {
     return std::filesystem::path(path).extension() == suffix;
 }
@@ -578,8 +457,8 @@ bool HasSuffix(const std::string& path, const char* suffix) {
 }  // namespace
 
 bool CheckModelLimits(const std::string& path, std::string& error) {
-    if (HasSuffix(path, ".obj") || HasSuffix(path, ".gltf") || HasSuffix(path, ".glb")) {
-        return true;  // read by the builder itself, which checks as it reads (ObjCheck, Gltf/)
+    if (HasSuffix(path, ".obj") || HasSuffix(path, ".ply") || HasSuffix(path, ".gltf") || HasSuffix(path, ".glb")) {
+        return true;  // read by the builder itself, which checks as it reads (ObjCheck, PlyReader, Gltf/)
     }
     ByteBlock bytes;
     if (!ReadBinaryFile(path, bytes, error)) {
@@ -592,8 +471,6 @@ bool CheckModelLimits(const std::string& path, std::string& error) {
         problem = problem.empty() ? FindColladaIndexProblem(text) : problem;
         problem = problem.empty() ? FindColladaArrayProblem(text) : problem;
         problem = problem.empty() ? FindColladaPrimitiveProblem(text) : problem;
-    } else if (HasSuffix(path, ".ply")) {
-        problem = FindPlyProblem(text);
     } else if (text.compare(0, 18, "Kaydara FBX Binary") == 0 && bytes.size() >= 27) {
         problem = FindBinaryFbxProblem(bytes);
     } else {

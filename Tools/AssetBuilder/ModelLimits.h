@@ -5,13 +5,13 @@
 // overflows the stack inside them. So a model is refused when:
 // - its text or records nest deeper than MaxModelNesting levels, or FBX objects connect
 //   below themselves or deeper than that;
+// - a binary FBX array holds, or claims, more bytes than a file the builder reads (assimp
+//   makes room for what it claims, and a compressed one inflates a thousandfold);
 // - COLLADA's XML is not well formed, an index list holds anything but whole numbers
 //   (assimp's reader would take memory without end), an array's count attribute is missing
 //   or wrong, or a primitive holds other than its count (it would follow a null pointer or
-//   abort);
-// - a PLY header has no end (assimp's reader would never return) or lines PLY does not
-//   have, its elements claim more items than the bytes after it can hold, or a text PLY's
-//   line is not the item it stands for (the reader corrupted its heap on those).
+//   abort).
+// OBJ and PLY are read by the builder itself (ObjCheck, PlyReader), which checks as it reads.
 // The bound is far beyond what exporters write (a glTF nests its JSON some 8 levels deep, a
 // character's skeleton some 30 nodes).
 #pragma once

@@ -31,6 +31,15 @@ struct ObjPart {
     bool coloured = false;                     // as its first corner
 };
 
+// A material of a library, as far as it gives what the game draws with.
+struct LibraryMaterial {
+    bool hasColour = false;
+    aiColor3D colour;  // "Kd"
+    bool hasOpacity = false;
+    float opacity = 1.0f;  // "d", else 1 - "Tr"
+    bool opacityFromDissolve = false;
+};
+
 // The material libraries named but not found, told in one warning however many there are.
 struct MissingLibraries {
     std::string first;
@@ -45,7 +54,9 @@ struct ObjFile {
     long textureCoordinates = 0;
     long normals = 0;
     std::vector<ObjPart> parts = std::vector<ObjPart>(1);
-    std::map<std::string, aiColor3D> libraryColours;  // "Kd" by material name
+    std::map<std::string, LibraryMaterial> libraryMaterials;  // by name, from the libraries found
+    std::vector<std::string> libraryNames;                   // as the file names them
+    std::map<std::string, int> materialFirstUsed;            // the line of each name's first "usemtl"
 };
 
 bool TakeNumbers(const TextLine& line, const std::string& path, float* values, std::string& error) {
@@ -221,23 +232,47 @@ std::string RestOfLine(const TextLine& line) {
     return rest;
 }
 
+// "d 0.4" (dissolve, optionally "-halo") is the opacity; "Tr 0.6" the transparency, which
+// counts only where "d" is not given.
+bool TakeOpacity(const TextLine& line, const std::string& libraryPath, LibraryMaterial& material, std::string& error) {
+    const bool halo = line.words.size() == 3 && line.words[1] == "-halo";
+    const bool dissolve = line.words[0] == "d";
+    float value = 0.0f;
+    if (line.words.size() != (halo ? 3u : 2u) || !ParseFloat(line.words.back(), value) ||
+        !(value >= 0.0f && value <= 1.0f)) {
+        error = DescribeLineProblem(libraryPath, line.number, "'" + line.words[0] + "' takes a number from 0 to 1");
+        return false;
+    }
+    if (dissolve || !material.opacityFromDissolve) {
+        material.hasOpacity = true;
+        material.opacity = dissolve ? value : 1.0f - value;
+        material.opacityFromDissolve = dissolve;
+    }
+    return true;
+}
+
 bool TakeMaterialLibrary(const std::string& libraryPath, ObjFile& file, std::string& error) {
     std::string text;
     std::string ignored;
     if (!ReadTextFile(libraryPath, text, ignored)) {
         return true;
     }
-    std::string material;
+    LibraryMaterial* material = nullptr;
     for (const TextLine& line : SplitIntoLines(text)) {
         float values[3] = {};
-        if (line.words[0] == "newmtl") {
-            material = RestOfLine(line);
-        } else if (line.words[0] == "Kd" && !material.empty()) {
+        const std::string& keyword = line.words[0];
+        if (keyword == "newmtl") {
+            material = &file.libraryMaterials[RestOfLine(line)];
+            *material = LibraryMaterial();  // a name defined again is defined anew
+        } else if (keyword == "Kd" && material) {
             if (!TakeValueCount(line, libraryPath, 3, 3, "red green blue", error) ||
                 !TakeNumbers(line, libraryPath, values, error)) {
                 return false;
             }
-            file.libraryColours[material] = aiColor3D(values[0], values[1], values[2]);
+            material->hasColour = true;
+            material->colour = aiColor3D(values[0], values[1], values[2]);
+        } else if ((keyword == "d" || keyword == "Tr") && material && !TakeOpacity(line, libraryPath, *material, error)) {
+            return false;
         }
     }
     return true;
@@ -247,6 +282,7 @@ bool TakeMaterialLibraries(const TextLine& line, const std::string& path, ObjFil
     const std::filesystem::path directory = std::filesystem::path(path).parent_path();
     for (size_t i = 1; i < line.words.size(); ++i) {
         const std::string libraryPath = (directory / line.words[i]).generic_string();
+        file.libraryNames.push_back(line.words[i]);
         if (!IsInsideFolder(libraryPath, directory.generic_string())) {
             error = DescribeLineProblem(path, line.number,
                                         "the material library " + line.words[i] + " lies outside " +
@@ -320,6 +356,7 @@ bool TakeObjLine(const TextLine& line, const std::string& path, ObjFile& file, s
     if (keyword == "o" || keyword == "g") {
         StartPart(RestOfLine(line), std::string(), file);  // no object takes the material before it
     } else if (keyword == "usemtl") {
+        file.materialFirstUsed.emplace(RestOfLine(line), line.number);
         StartPart(file.parts.back().name, RestOfLine(line), file);
     } else if (keyword == "mtllib") {
         return TakeMaterialLibraries(line, path, file, error);
@@ -331,9 +368,12 @@ aiMaterial* MakeMaterial(const std::string& name, const ObjFile& file) {
     aiMaterial* material = new aiMaterial;
     const aiString materialName(name);
     material->AddProperty(&materialName, AI_MATKEY_NAME);
-    const auto found = file.libraryColours.find(name);
-    if (found != file.libraryColours.end()) {
-        material->AddProperty(&found->second, 1, AI_MATKEY_COLOR_DIFFUSE);
+    const auto found = file.libraryMaterials.find(name);
+    if (found != file.libraryMaterials.end() && found->second.hasColour) {
+        material->AddProperty(&found->second.colour, 1, AI_MATKEY_COLOR_DIFFUSE);
+    }
+    if (found != file.libraryMaterials.end() && found->second.hasOpacity) {
+        material->AddProperty(&found->second.opacity, 1, AI_MATKEY_OPACITY);
     }
     return material;
 }
@@ -402,6 +442,45 @@ std::unique_ptr<aiScene> MakeScene(const ObjFile& file) {
 
 }  // namespace
 
+// "a.mtl", "a.mtl or b.mtl", ..., and past three "a.mtl, b.mtl, c.mtl or 5 more".
+std::string ListLibraries(const std::vector<std::string>& names) {
+    constexpr size_t MostNamed = 3;
+    const size_t named = names.size() > MostNamed ? MostNamed : names.size();
+    std::string list;
+    for (size_t i = 0; i < named; ++i) {
+        list += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + names[i];
+    }
+    return names.size() > named ? list + " or " + std::to_string(names.size() - named) + " more" : list;
+}
+
+// A name that no library defines is most often a material renamed in the modeller after the
+// library was written, or a library of another model copied along: told in one warning,
+// at the first such "usemtl". Where a library is not found, its warning says already that
+// its materials give no colours.
+void WarnAboutUndefinedMaterials(const std::string& path, const ObjFile& file, std::vector<std::string>& warnings) {
+    std::pair<int, std::string> first = {0, std::string()};
+    size_t count = 0;
+    for (const auto& [name, line] : file.materialFirstUsed) {
+        if (!name.empty() && file.libraryMaterials.count(name) == 0 && (count++ == 0 || line < first.first)) {
+            first = {line, name};
+        }
+    }
+    if (count == 0 || file.missingLibraries.count > 0) {
+        return;
+    }
+    const std::string materials = count == 1 ? "the material '" + first.second + "' is"
+                                             : "the material '" + first.second + "' and " +
+                                                   std::to_string(count - 1) + " more that the file names are";
+    const std::string where = file.libraryNames.empty()
+                                  ? " named, but the file names no material library (mtllib)"
+                                  : std::string(" not defined in the material ") +
+                                        (file.libraryNames.size() == 1 ? "library " : "libraries ") +
+                                        ListLibraries(file.libraryNames);
+    warnings.push_back(DescribeLineProblem(path, first.first, "warning: " + materials + where + "; " +
+                                                                  (count == 1 ? "it gives" : "they give") +
+                                                                  " no colour"));
+}
+
 bool ReadObjText(const std::string& path, const std::string& text, std::unique_ptr<aiScene>& scene,
                  std::vector<std::string>& warnings, std::string& error) {
     ObjFile file;
@@ -413,6 +492,7 @@ bool ReadObjText(const std::string& path, const std::string& text, std::unique_p
         }
     }
     WarnAboutMissingLibraries(path, file.missingLibraries, warnings);
+    WarnAboutUndefinedMaterials(path, file, warnings);
     scene = MakeScene(file);
     return true;
 }

@@ -15,8 +15,9 @@
 #include <vector>
 
 // The parts as meshes under the root node, each with its own material: the one that its
-// "usemtl" names with the diffuse colour ("Kd") of the libraries found, or an unnamed one
-// that gives no colour. A missing material library is a warning: the parts that use its
-// materials then take the default colour.
+// "usemtl" names with the diffuse colour ("Kd") and the opacity ("d", else 1 - "Tr") of the
+// libraries found, or an unnamed one that gives no colour. A missing material library is a
+// warning, and so is a "usemtl" naming a material that the libraries found do not define:
+// the parts that use those materials then take the default colour.
 bool ReadObjText(const std::string& path, const std::string& text, std::unique_ptr<aiScene>& scene,
                  std::vector<std::string>& warnings, std::string& error);

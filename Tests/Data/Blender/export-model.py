@@ -7,8 +7,14 @@
 # with the colour as the bytes of Blender's colour picker and the extent in the game's
 # axes (x right, y up, z towards the viewer: Blender's x, z and -y), and one line
 #     corners red green blue  red green blue
-# for the two colours of the two-tone box, its top and its sides. It also writes the
-# exporters' faults that Assets/README.md works around, with and without the workaround.
+# for the two colours of the two-tone box, its top and its sides, and one line
+#     glass red green blue alpha
+# for the box of a material that is 40% opaque, its alpha as the byte it should be, and one
+#     sheared AREA
+# for the surface area of a box and the child under it, turned and scaled unevenly. It also
+# writes the exporters' faults that Assets/README.md works around, with and without the
+# workaround.
+import math
 import os
 import sys
 
@@ -86,13 +92,16 @@ def game_extent(obj):
     return low, high
 
 
-# One line a part: NAME red green blue, then its extent; and one for the two-tone box.
-def write_expected(parts, extents, corner_colours, path):
+# One line a part: NAME red green blue, then its extent; one for the two-tone box, and one
+# for the glass box.
+def write_expected(parts, extents, corner_colours, glass, sheared_area, path):
     with open(path, "w") as out:
         for name, colour in parts:
             low, high = extents[name]
             out.write(" ".join([name] + [str(c) for c in colour] + ["%.6f" % v for v in low + high]) + "\n")
         out.write(" ".join(["corners"] + [str(c) for c in corner_colours[0] + corner_colours[1]]) + "\n")
+        out.write(" ".join(["glass"] + [str(c) for c in glass]) + "\n")
+        out.write("sheared %.6f\n" % sheared_area)
 
 
 # With the settings that Assets/README.md gives for each format.
@@ -125,10 +134,10 @@ def export_ply_with_scale_applied(path):
 
 
 # A box painted red on top and grey on its sides, in face corners as Vertex Paint paints.
-# Blender 3.4's glTF exporter takes the colour of corner N for vertex N, so the top's red
-# is lost. The workaround: faces with vertices of their own (an Edge Split modifier at 0
-# degrees, applied), and the colours converted to the vertices (Convert Attribute, domain
-# Vertex).
+# Blender 3.4's glTF and PLY exporters take the colour of corner N for vertex N, so the
+# top's red is lost. The workaround: faces with vertices of their own (an Edge Split
+# modifier at 0 degrees, applied), which is enough for PLY; for glTF, the colours also
+# converted to the vertices (Convert Attribute, domain Vertex), which PLY would not write.
 def export_corner_colours(path):
     bpy.ops.object.select_all(action="SELECT")
     bpy.ops.object.delete()
@@ -140,12 +149,90 @@ def export_corner_colours(path):
         for corner in face.loop_indices:
             attribute.data[corner].color = [linear_from_srgb(c) for c in colour] + [1.0]
     bpy.ops.export_scene.gltf(filepath=path("corners-painted.glb"), export_format="GLB", export_apply=True)
+    bpy.ops.export_mesh.ply(filepath=path("corners-painted-ply.ply"), axis_forward="-Z", axis_up="Y")
     box.modifiers.new("EdgeSplit", "EDGE_SPLIT").split_angle = 0.0
     bpy.ops.object.modifier_apply(modifier="EdgeSplit")
+    bpy.ops.export_mesh.ply(filepath=path("corners-split-ply.ply"), axis_forward="-Z", axis_up="Y")
     box.data.attributes.active = box.data.attributes["Col"]
     bpy.ops.geometry.attribute_convert(mode="GENERIC", domain="POINT", data_type="BYTE_COLOR")
     bpy.ops.export_scene.gltf(filepath=path("corners-per-vertex.glb"), export_format="GLB", export_apply=True)
     return top, sides
+
+
+# A box of a material whose Alpha is 0.4 (Material > Settings > Blend Mode: Alpha Blend), in
+# every format that holds materials: glTF's baseColorFactor, MTL's "d", FBX's Opacity,
+# COLLADA's <transparent>. PLY holds no materials.
+def export_transparent(path):
+    bpy.ops.object.select_all(action="SELECT")
+    bpy.ops.object.delete()
+    box = add_box("Glass", (1.0, 1.0, 1.0), (0.0, 0.0, 0.0))
+    colour, alpha = (51, 153, 230), 0.4
+    material = bpy.data.materials.new("Glass")
+    material.use_nodes = True
+    shader = material.node_tree.nodes["Principled BSDF"]
+    shader.inputs["Base Color"].default_value = [linear_from_srgb(c) for c in colour] + [1.0]
+    shader.inputs["Alpha"].default_value = alpha
+    material.diffuse_color = [linear_from_srgb(c) for c in colour] + [alpha]
+    material.blend_method = "BLEND"
+    box.data.materials.append(material)
+    bpy.ops.export_scene.gltf(filepath=path("glass-glb.glb"), export_format="GLB", export_apply=True)
+    bpy.ops.wm.obj_export(filepath=path("glass-obj.obj"))
+    bpy.ops.export_scene.fbx(filepath=path("glass-fbx.fbx"))
+    bpy.ops.wm.collada_export(filepath=path("glass-dae.dae"), apply_modifiers=True)
+    return colour + (round(alpha * 255),)
+
+
+def world_area(obj):
+    mesh = obj.evaluated_get(bpy.context.evaluated_depsgraph_get()).to_mesh()
+    area = 0.0
+    for face in mesh.polygons:
+        corners = [obj.matrix_world @ mesh.vertices[i].co for i in face.vertices]
+        for i in range(1, len(corners) - 1):
+            area += (corners[i] - corners[0]).cross(corners[i + 1] - corners[0]).length / 2
+    obj.evaluated_get(bpy.context.evaluated_depsgraph_get()).to_mesh_clear()
+    return area
+
+
+# A box turned 45 degrees, parented keeping its transform (Object > Parent > Object (Keep
+# Transform)) to a box turned 30 degrees and scaled 2 in x: relative to its parent the child
+# is sheared, which the glTF and FBX exporters cannot write. The workaround: the parent's
+# rotation and scale applied first (Object > Apply > Rotation & Scale).
+def export_sheared_child(path):
+    bpy.ops.object.select_all(action="SELECT")
+    bpy.ops.object.delete()
+    parent = add_box("Parent", (1.0, 1.0, 1.0), (0.0, 0.0, 0.0))
+    parent.rotation_euler = (0.0, 0.0, math.radians(30.0))
+    parent.scale = (2.0, 1.0, 1.0)
+    child = add_box("Child", (1.0, 1.0, 1.0), (3.0, 0.0, 0.0))
+    child.rotation_euler = (0.0, 0.0, math.radians(45.0))
+    bpy.context.view_layer.update()
+    bpy.ops.object.select_all(action="DESELECT")
+    child.select_set(True)
+    parent.select_set(True)
+    bpy.context.view_layer.objects.active = parent
+    bpy.ops.object.parent_set(type="OBJECT", keep_transform=True)
+    bpy.context.view_layer.update()
+    area = world_area(parent) + world_area(child)
+    exports = {
+        "glb": lambda name: bpy.ops.export_scene.gltf(filepath=path(name), export_format="GLB", export_apply=True),
+        "obj": lambda name: bpy.ops.wm.obj_export(filepath=path(name)),
+        "fbx": lambda name: bpy.ops.export_scene.fbx(filepath=path(name)),
+        "dae": lambda name: bpy.ops.wm.collada_export(filepath=path(name), apply_modifiers=True),
+    }
+    names = ["sheared-%s.%s" % (suffix, suffix) for suffix in exports]
+    for suffix in exports:
+        exports[suffix]("sheared-%s.%s" % (suffix, suffix))
+    bpy.ops.object.select_all(action="DESELECT")
+    parent.select_set(True)
+    bpy.context.view_layer.objects.active = parent
+    bpy.ops.object.transform_apply(location=False, rotation=True, scale=True)
+    for suffix in ("glb", "fbx"):
+        names.append("sheared-applied-%s.%s" % (suffix, suffix))
+        exports[suffix](names[-1])
+    for name in names:  # the boxes have no colours
+        with open(path(os.path.splitext(name)[0] + ".import.txt"), "w") as settings:
+            settings.write("default-colour 1 1 1\n")
+    return area
 
 
 def main():
@@ -158,7 +245,9 @@ def main():
     export_model(path)
     export_ply_with_scale_applied(path)
     corner_colours = export_corner_colours(path)
-    write_expected(parts, extents, corner_colours, os.path.join(directory, "expected.txt"))
+    glass = export_transparent(path)
+    sheared_area = export_sheared_child(path)
+    write_expected(parts, extents, corner_colours, glass, sheared_area, os.path.join(directory, "expected.txt"))
 
 
 if __name__ == "__main__":

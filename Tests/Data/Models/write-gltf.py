@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-# Writes the two glTF 2.0 fixtures, whose buffers are binary: coloured-square.gltf (one
-# square with COLOR_0, its buffer embedded as base64) and moved-triangle.glb (one triangle
-# without vertex colours under a node that mirrors it in x and moves it up by 2, coloured
-# by its material's baseColorFactor). Run it here after changing it: python3 write-gltf.py
+# Writes the glTF 2.0 fixtures, whose buffers are binary: coloured-square.gltf (one square
+# with COLOR_0, its buffer embedded as base64), moved-triangle.glb (one triangle without
+# vertex colours under a node that mirrors it in x and moves it up by 2, coloured by its
+# material's baseColorFactor) and glass-gltf.gltf (a square whose material's
+# baseColorFactor is 40% opaque). Run it here after changing it: python3 write-gltf.py
 import base64, json, struct
 
 
@@ -64,6 +65,28 @@ def moved_triangle():
     return struct.pack("<4sII", b"glTF", 2, 12 + len(chunks)) + chunks
 
 
+def glass_square():
+    positions = [(-1, 0, 1), (1, 0, 1), (1, 0, -1), (-1, 0, -1)]
+    data = b"".join(struct.pack("<3f", *p) for p in positions) + pad(struct.pack("<6H", 0, 1, 2, 0, 2, 3))
+    return {
+        "asset": {"version": "2.0"},
+        "scene": 0,
+        "scenes": [{"nodes": [0]}],
+        "nodes": [{"name": "Glass", "mesh": 0}],
+        "meshes": [{"name": "Glass", "primitives": [{"attributes": {"POSITION": 0}, "indices": 1, "material": 0}]}],
+        "materials": [{"name": "Glass", "alphaMode": "BLEND",
+                       "pbrMetallicRoughness": {"baseColorFactor": [1, 0.5, 0, 0.4]}}],
+        "accessors": [accessor(0, 4, "VEC3", min=[-1, 0, -1], max=[1, 0, 1]), accessor(1, 6, "SCALAR", 5123)],
+        "bufferViews": [{"buffer": 0, "byteOffset": 0, "byteLength": 48},
+                        {"buffer": 0, "byteOffset": 48, "byteLength": 12}],
+        "buffers": [{"byteLength": len(data),
+                     "uri": "data:application/octet-stream;base64," + base64.b64encode(data).decode()}],
+    }
+
+
+with open("glass-gltf.gltf", "w") as file:
+    json.dump(glass_square(), file, indent=1)
+    file.write("\n")
 with open("coloured-square.gltf", "w") as file:
     json.dump(coloured_square(), file, indent=1)
     file.write("\n")
