@@ -3,6 +3,8 @@
 #include "Diagnostics/ErrorReporting.h"
 #include "Game/Game.h"
 
+#include <string>
+
 HWND g_mainWindow = nullptr;
 
 namespace {
@@ -23,13 +25,22 @@ void TakeStaleQuitMessage() {
     PeekMessageA(&quitMessage, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
 }
 
+// Destroys the window, and reports a failure with its own error: the message is built from
+// the last error before the stale quit message is taken, which may change it.
+bool DestroyWindowAndReport(HWND window, const char* prefix, const char* caption) {
+    if (!DestroyWindow(window)) {
+        const std::string message = prefix + GetLastWindowsErrorMessage();
+        TakeStaleQuitMessage();
+        ShowShellMessage(message, caption);
+        return false;
+    }
+    TakeStaleQuitMessage();
+    return true;
+}
+
 // A failure while fitting the window is reported, and the half-made window must not stay.
 void DestroyWindowAfterCreationError(HWND window) {
-    const BOOL destroyed = DestroyWindow(window);
-    TakeStaleQuitMessage();
-    if (!destroyed) {
-        ShowShellReport("Windows failed to destroy the main window after an error in creation: ", nullptr);
-    }
+    DestroyWindowAndReport(window, "Windows failed to destroy the main window after an error in creation: ", nullptr);
 }
 
 // Keeps the frame that the system chose and makes the client area exactly 800 by 600.
@@ -128,10 +139,8 @@ bool DestroyMainWindow() {
     if (g_mainWindow == nullptr) {
         return true;
     }
-    const BOOL destroyed = DestroyWindow(g_mainWindow);
-    TakeStaleQuitMessage();
-    if (!destroyed) {
-        ShowShellReport("Windows failed to destroy the main window: ", "Couldn't Destroy Main Window");
+    if (!DestroyWindowAndReport(g_mainWindow, "Windows failed to destroy the main window: ",
+                                "Couldn't Destroy Main Window")) {
         return false;
     }
     g_mainWindow = nullptr;

@@ -55,7 +55,10 @@ void ReportWindowsError(const char* prefix) {
 
 void ShowShellReport(const char* prefix, const char* caption) {
     const std::string errorText = GetLastWindowsErrorMessage();
-    const std::string message = prefix + errorText;
+    ShowShellMessage(prefix + errorText, caption);
+}
+
+void ShowShellMessage(const std::string& message, const char* caption) {
     MessageBoxA(nullptr, message.c_str(), caption, MB_OK | MB_ICONERROR);
 }
 

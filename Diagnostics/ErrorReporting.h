@@ -21,6 +21,9 @@ void ReportWindowsError(const char* prefix);
 // Shell report: prefix + the last error's text in a box with the error icon; `caption`
 // may be null for the system's default caption. Nothing goes to the debugger output.
 void ShowShellReport(const char* prefix, const char* caption);
+// The shell report's box for a message already built, for a caller that must do something
+// between reading the last error and showing it.
+void ShowShellMessage(const std::string& message, const char* caption);
 // The gluErrorString text of an OpenGL error code, or a text naming the code when GLU has none.
 std::string GetOpenGlErrorText(GLenum errorCode);
 // OpenGL failure report: reads glGetError once; when it holds an error, reports

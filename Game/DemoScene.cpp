@@ -124,12 +124,12 @@ bool MainWindowHasTheKeyboard() {
 }
 
 // The data paths are relative to the working directory, which is the program's own folder
-// only when it was started there; the report ends by saying how to start it so. Broken into
-// lines, since the layer's boxes cut a line that is too wide where Windows' wrap it.
+// only when it was started there; the report ends by saying how to start it so. Written as
+// sentences: the message box breaks them where its width calls for it.
 constexpr char StartInTheGamesFolder[] =
-    "The game reads data from the folder it is started in: a double-click on the program,\n"
-    "or a shortcut made from it, starts it in its own folder; from elsewhere, first change\n"
-    "to the folder that holds data, or set the shortcut's \"Start in\" to it.";
+    "The game reads data from the folder it is started in. A double-click on the program, or a shortcut made "
+    "from it, starts it in its own folder. To start it from elsewhere, first change to the folder that holds "
+    "data, or set the shortcut's \"Start in\" to that folder.";
 
 // Each loader goes without a file it cannot open and says nothing, so a game started from
 // another folder would show a black window without a word: one report names them all.

@@ -4,6 +4,7 @@
 #include "Diagnostics/ErrorReporting.h"
 #include "Graphics/OpenGlExtensions.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -28,6 +29,33 @@ PIXELFORMATDESCRIPTOR BuildPixelFormatDescriptor() {
     return descriptor;
 }
 
+// The shaders are written in GLSL 3.30, and the vertex arrays and buffers they read from are
+// OpenGL 3.3's. An older driver would compile and link none of the programs, one report per
+// material, and then draw nothing: asked once, as soon as a context exists, it gets one report
+// that names what the game needs and what the driver gives, and the game ends.
+constexpr int NeededMajorVersion = 3;
+constexpr int NeededMinorVersion = 3;
+
+std::string OpenGlString(GLenum name, const char* unknown) {
+    const GLubyte* text = glGetString(name);
+    return text != nullptr ? reinterpret_cast<const char*>(text) : unknown;
+}
+
+// GL_VERSION begins with "major.minor"; what follows is the vendor's.
+bool DriverGivesTheNeededVersion() {
+    const std::string version = OpenGlString(GL_VERSION, "of a version it does not tell");
+    int major = 0;
+    int minor = 0;
+    if (std::sscanf(version.c_str(), "%d.%d", &major, &minor) == 2 &&
+        (major > NeededMajorVersion || (major == NeededMajorVersion && minor >= NeededMinorVersion))) {
+        return true;
+    }
+    ReportError("The game needs OpenGL " + std::to_string(NeededMajorVersion) + "." +
+                std::to_string(NeededMinorVersion) + " or later, and the graphics driver gives OpenGL " + version +
+                " on " + OpenGlString(GL_RENDERER, "an unnamed renderer") + ". A newer graphics driver may help.");
+    return false;
+}
+
 // Culling mode and winding stay at OpenGL's defaults; the viewport stays at the client
 // area's size, which the context takes when it is first made current.
 void SetDefaultRenderState() {
@@ -44,6 +72,10 @@ bool InitializeGraphics() {
     // window, which Application/ creates before it and destroys after it.
     g_device.window = g_mainWindow;
     if (!CreateRenderingContext()) {
+        ShutDownGraphics();
+        return false;
+    }
+    if (!DriverGivesTheNeededVersion()) {
         ShutDownGraphics();
         return false;
     }

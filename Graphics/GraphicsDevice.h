@@ -3,8 +3,9 @@
 
 #include "Platform/Win32.h"
 
-// Device context, pixel format, rendering context, the OpenGL entry points and the default
-// render state. On false the failure is reported and everything acquired is released.
+// Device context, pixel format, rendering context, a driver of OpenGL 3.3 or later, the
+// OpenGL entry points and the default render state. On false the failure is reported and
+// everything acquired is released.
 bool InitializeGraphics();
 // The inner step of InitializeGraphics; leaves what it acquired for ShutDownGraphics.
 bool CreateRenderingContext();

@@ -15,6 +15,8 @@ inline bool InTestMode() { return g_inTestMode; }
 // Records a call of a failable Win32 function. Returns true when a test asked this call to
 // fail; GetLastError is then already set to the requested code.
 bool CallFails(const char* function);
+// Sets GetLastError where a test asked every call of `function` to change it.
+void NoteLastErrorChangingCall(const char* function);
 // True when a test has asked some coming call of `function` to fail; nothing is recorded.
 bool CallFailurePending(const char* function);
 

@@ -39,6 +39,7 @@ struct PostAtCall {
 struct TestControls {
     std::vector<CallRequest> failures;
     std::vector<std::string> failableCalls;
+    std::map<std::string, DWORD> lastErrorsLeft;
 
     bool frequencyOverridden = false;
     LONGLONG frequency = 0;
@@ -123,6 +124,10 @@ void FailNextCall(const char* function, DWORD errorCode) { AddRequest(&g_control
 
 void FailCall(const char* function, int nth, DWORD errorCode) {
     AddRequest(&g_controls.failures, function, nth, errorCode);
+}
+
+void ChangeLastErrorInEveryCall(const char* function, DWORD errorCode) {
+    g_controls.lastErrorsLeft[function] = errorCode;
 }
 
 const std::vector<std::string>& FailableCallsMade() { return g_controls.failableCalls; }
@@ -218,6 +223,16 @@ bool CallFails(const char* function) {
     }
     SetLastError(code);
     return true;
+}
+
+void NoteLastErrorChangingCall(const char* function) {
+    if (!g_inTestMode || g_controls.lastErrorsLeft.empty()) {
+        return;
+    }
+    const auto left = g_controls.lastErrorsLeft.find(function);
+    if (left != g_controls.lastErrorsLeft.end()) {
+        SetLastError(left->second);
+    }
 }
 
 bool CallFailurePending(const char* function) {

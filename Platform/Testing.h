@@ -35,6 +35,12 @@ void Reset();
 void FailNextCall(const char* function, DWORD errorCode);
 // Fails only the n-th call of `function` from now on (1 = the next one).
 void FailCall(const char* function, int nth, DWORD errorCode);
+// Until Reset, every call of `function` sets GetLastError to `errorCode` as it begins, and
+// then does its work as usual: a Windows call that succeeds may leave any last error, and
+// PeekMessageA on Windows runs the thread's hooks and the messages sent to it, which may set
+// one. So a report that reads the last error after such a call shows this code instead of
+// its failure's. Only PeekMessageA asks for it.
+void ChangeLastErrorInEveryCall(const char* function, DWORD errorCode);
 // Every call of a failable function that was made since Reset, in order ("GetDC", ...).
 const std::vector<std::string>& FailableCallsMade();
 

@@ -12,11 +12,16 @@ extern "C" const char* __asan_default_options() {
     return "intercept_tls_get_addr=0";
 }
 
-// Fontconfig keeps what it read of its configuration, and the patterns of the fonts that Xft
-// keeps open, for the life of the process, in blocks that the leak checker cannot reach from
-// any root; the message boxes' text is drawn with them. The blocks are allocated in
-// fontconfig, whose frames carry no frame pointers, so the checker's stack of them ends there
-// and only the library's name can match.
+// The message boxes draw their text with Xft, and fontconfig loses two blocks of it once a
+// process, however many boxes are shown (1,024 bytes, as Memcheck sees them too): one of the
+// configuration it reads when Xft first needs it, and the pattern of the first font that a
+// name opens. The suppressions name the frames those blocks are lost under, not the library,
+// so that a leak of ours that passes through fontconfig (a match never destroyed, say) is
+// still found. Fontconfig's frames carry no frame pointers, so the fast unwinder's stacks end
+// inside it and name neither frame: a program that shows real message boxes runs with
+// ASAN_OPTIONS=fast_unwind_on_malloc=0, as the tests that show them do (Tests/CMakeLists.txt).
+// Unwinding every allocation in full is too slow for the other tests.
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
+    return "leak:FcInitLoadConfigAndFonts\n"
+           "leak:XftFontOpenName\n";
 }

@@ -1,5 +1,7 @@
 #include "Platform/X11/BoxText.h"
 
+#include <algorithm>
+
 namespace Platform {
 namespace X11 {
 
@@ -143,12 +145,42 @@ int BoxFonts::Width(const std::u32string& text) {
     return width;
 }
 
-size_t BoxFonts::CharactersWithin(const std::u32string& text, int width) {
+size_t BoxFonts::CharactersFitting(const std::u32string& text, size_t start, int width) {
     size_t count = 0;
-    for (int x = 0; count < text.size() && x < width; ++count) {
-        x += Advance(text[count]);
+    for (int x = 0; start + count < text.size(); ++count) {
+        x += Advance(text[start + count]);
+        if (x > width) {
+            break;
+        }
     }
     return count;
+}
+
+std::vector<std::u32string> BoxFonts::Wrap(const std::u32string& line, int width) {
+    std::vector<std::u32string> lines;
+    size_t start = 0;
+    for (;;) {
+        const size_t fitting = CharactersFitting(line, start, width);
+        if (start + fitting >= line.size()) {
+            lines.push_back(line.substr(start));
+            return lines;
+        }
+        // The blank may be the character that does not fit.
+        const size_t blank = line.rfind(U' ', start + fitting);
+        size_t end = blank != std::u32string::npos && blank > start ? blank : start + std::max<size_t>(fitting, 1);
+        size_t next = end;
+        while (end > start && line[end - 1] == U' ') {
+            --end;
+        }
+        while (next < line.size() && line[next] == U' ') {
+            ++next;
+        }
+        lines.push_back(line.substr(start, end - start));
+        if (next >= line.size()) {
+            return lines;
+        }
+        start = next;
+    }
 }
 
 // In runs of characters that the same font draws.

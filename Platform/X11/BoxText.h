@@ -25,8 +25,10 @@ public:
     int Ascent() const { return m_main->ascent; }
     int Descent() const { return m_main->descent; }
     int Width(const std::u32string& text);
-    // How many of the text's characters begin inside the width; the server clips the last one.
-    size_t CharactersWithin(const std::u32string& text, int width);
+    // The line broken into lines no wider than `width`, as Windows breaks a box's text: at
+    // the last blank that fits, the blanks at the break dropped; a word wider than a whole
+    // line is broken after its last character that fits. An empty line stays one empty line.
+    std::vector<std::u32string> Wrap(const std::u32string& line, int width);
     void Draw(XftDraw* draw, const XftColor* colour, int x, int baseline, const std::u32string& text, size_t count);
 
     // The font that draws the character: the main font, a fallback that has it, or the main
@@ -36,6 +38,8 @@ public:
 private:
     XftFont* OpenFallbackFor(char32_t character);
     int Advance(char32_t character);
+    // How many of the characters from `start` on end inside the width.
+    size_t CharactersFitting(const std::u32string& text, size_t start, int width);
 
     Display* m_display = nullptr;
     XftFont* m_main = nullptr;

@@ -50,8 +50,8 @@ struct Palette {
 
 
 struct MessageBoxState {
-    std::vector<std::u32string> lines;
-    size_t shownLines = 0;  // those that fit on the work area; the rest is cut
+    std::vector<std::u32string> paragraphs;  // the text's own lines
+    std::vector<std::u32string> lines;       // broken to the box's width, as many as it shows
     UINT icon = 0;
     bool closable = true;  // an OK box closes on Esc and on the window manager's close
     BoxButton buttons[2] = {};
@@ -73,14 +73,15 @@ struct MessageBoxState {
     int result = 0;
 };
 
-std::vector<std::u32string> SplitLines(const char* text) {
+// The text's own lines, no more than `maxLines` of them: the box shows no more.
+std::vector<std::u32string> SplitLines(const char* text, size_t maxLines) {
     std::vector<std::u32string> lines;
     std::string line;
     for (const char* c = text;; ++c) {
         if (*c == '\n' || *c == '\0') {
             lines.push_back(DecodeUtf8(line));
             line.clear();
-            if (*c == '\0') {
+            if (*c == '\0' || lines.size() == maxLines) {
                 return lines;
             }
         } else if (*c == '\t') {
@@ -106,20 +107,36 @@ void ChooseButtons(MessageBoxState& box, UINT type) {
     }
 }
 
+// The text's lines broken where they reach the widest text the box may have, with the text's
+// own line breaks kept. The lines of a long text stop once the area's height is filled.
+void BreakLines(MessageBoxState& box, int textWidth, size_t maxLines) {
+    box.lines.clear();
+    for (const std::u32string& paragraph : box.paragraphs) {
+        for (std::u32string& line : box.fonts.Wrap(paragraph, textWidth)) {
+            if (box.lines.size() == maxLines) {
+                return;
+            }
+            box.lines.push_back(std::move(line));
+        }
+    }
+}
+
 // Sizes the box for its text, but never beyond the given size of its client area, as Windows
-// fits a message box to the work area: the lines below the last that fits are cut, and so is
-// the end of a line that is too wide; the buttons stay inside. X's sizes are 16-bit, so an
-// uncut text of many lines would also wrap around.
+// fits a message box to the work area. Like Windows it keeps a box to part of the screen's
+// width, here half of it, and breaks a longer line at its blanks; the lines below the last
+// that fits are cut, and the buttons stay inside. X's sizes are 16-bit, so an uncut text of
+// many lines would also wrap around.
 void Layout(MessageBoxState& box, int maxWidth, int maxHeight) {
     box.lineHeight = box.fonts.Ascent() + box.fonts.Descent();
-    int roomForLines = (maxHeight - 2 * Margin - ButtonBand) / box.lineHeight;
-    box.shownLines = std::min(box.lines.size(), static_cast<size_t>(std::max(roomForLines, 1)));
-    int textWidth = 0;
-    for (size_t i = 0; i < box.shownLines; ++i) {
-        textWidth = std::max(textWidth, box.fonts.Width(box.lines[i]));
-    }
-    int textHeight = box.lineHeight * static_cast<int>(box.shownLines);
+    const int roomForLines = (maxHeight - 2 * Margin - ButtonBand) / box.lineHeight;
     box.textX = Margin + (box.icon != 0 ? IconSize + Margin : 0);
+    const int widestText = std::max(std::min(maxWidth / 2, maxWidth - box.textX - Margin), 1);
+    BreakLines(box, widestText, static_cast<size_t>(std::max(roomForLines, 1)));
+    int textWidth = 0;
+    for (const std::u32string& line : box.lines) {
+        textWidth = std::max(textWidth, box.fonts.Width(line));
+    }
+    int textHeight = box.lineHeight * static_cast<int>(box.lines.size());
     int contentHeight = std::max(textHeight, box.icon != 0 ? IconSize : 0);
     box.textY = Margin + (contentHeight - textHeight) / 2;
     int buttonsWidth = box.buttonCount * ButtonWidth + (box.buttonCount - 1) * ButtonGap;
@@ -242,11 +259,10 @@ void Paint(HWND boxWindow, MessageBoxState& box) {
     XSetForeground(display, gc, p.band);
     XFillRectangle(display, window, gc, 0, box.height - ButtonBand, static_cast<unsigned>(box.width), ButtonBand);
     DrawIcon(display, window, box);
-    for (size_t i = 0; i < box.shownLines; ++i) {
+    for (size_t i = 0; i < box.lines.size(); ++i) {
         const std::u32string& line = box.lines[i];
         int baseline = box.textY + static_cast<int>(i) * box.lineHeight + box.fonts.Ascent();
-        box.fonts.Draw(box.textDraw, &box.textColour, box.textX, baseline, line,
-                       box.fonts.CharactersWithin(line, box.width - box.textX));
+        box.fonts.Draw(box.textDraw, &box.textColour, box.textX, baseline, line, line.size());
     }
     for (int i = 0; i < box.buttonCount; ++i) {
         DrawButton(display, window, box, i);
@@ -489,7 +505,9 @@ int ShowMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return 0;
     }
-    box.lines = SplitLines(text);
+    const RECT workArea = WorkArea();
+    const int lineHeight = std::max(box.fonts.Ascent() + box.fonts.Descent(), 1);
+    box.paragraphs = SplitLines(text, static_cast<size_t>((workArea.bottom - workArea.top) / lineHeight + 1));
     box.icon = type & IconMask;
     ChooseButtons(box, type);
 

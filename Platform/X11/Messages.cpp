@@ -297,6 +297,7 @@ using Platform::X11::MessageQueue;
 using Platform::X11::WindowRecord;
 
 BOOL PeekMessageA(LPMSG message, HWND window, UINT filterMin, UINT filterMax, UINT removeFlags) {
+    Platform::NoteLastErrorChangingCall("PeekMessageA");
     Platform::X11::OnMessageQueuePolled();
     Platform::X11::ProcessPendingXEvents();
     Platform::X11::DestroyWindowsGoneFromServer();

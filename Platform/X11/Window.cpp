@@ -307,14 +307,28 @@ void DestroyWindowsGoneFromServer() {
     }
 }
 
-BOOL GetWindowRectWithoutHooks(HWND window, RECT* rect) {
+namespace {
+
+// The window whose rectangle GetWindowRect or GetClientRect is to give, with the errors of
+// both for an unknown window and for no rectangle to fill.
+WindowRecord* FindWindowForRect(HWND window, const RECT* rect) {
     WindowRecord* record = FindWindowRecord(window);
     if (record == nullptr) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return FALSE;
+        return nullptr;
     }
     if (rect == nullptr) {
         SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    return record;
+}
+
+}  // namespace
+
+BOOL GetWindowRectWithoutHooks(HWND window, RECT* rect) {
+    const WindowRecord* record = FindWindowForRect(window, rect);
+    if (record == nullptr) {
         return FALSE;
     }
     Display* display = GetDisplay();
@@ -395,13 +409,8 @@ BOOL GetClientRect(HWND window, LPRECT rect) {
     if (Platform::CallFails("GetClientRect")) {
         return FALSE;
     }
-    WindowRecord* record = FindWindowRecord(window);
+    const WindowRecord* record = Platform::X11::FindWindowForRect(window, rect);
     if (record == nullptr) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return FALSE;
-    }
-    if (rect == nullptr) {
-        SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     rect->left = 0;

@@ -79,10 +79,12 @@ void SetSizeHints(Display* display, const WindowRecord& record) {
     }
     // The program placed and sized the window itself; static gravity says the position is the
     // client area's, so that the window manager builds the frame around it where it is. A
-    // position and size the user chose are ones a window manager keeps as they are, where it
-    // would fit a program's own into the screen: a fixed-size window larger than the screen
-    // keeps its client area, as on Windows, and runs past the screen's edges.
-    hints->flags = USPosition | USSize | PPosition | PSize | PWinGravity;
+    // position the user chose is one a window manager keeps as it is, where it would move a
+    // program's own into the screen. The size is kept by the fixed-size hints below: a window
+    // without a sizing border keeps its client area even when it is larger than the screen,
+    // and runs past the screen's edges. Windows does otherwise: it makes a new overlapped
+    // window no larger than the screen, so its client area there is smaller.
+    hints->flags = USPosition | PPosition | PSize | PWinGravity;
     hints->win_gravity = StaticGravity;
     hints->width = record.clientWidth;
     hints->height = record.clientHeight;

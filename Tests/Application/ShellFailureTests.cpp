@@ -134,8 +134,14 @@ protected:
     }
 };
 
+// A call that may change the last error, between a failure and its report, would put
+// another error's text in the box: the clean-up takes a stale quit message with PeekMessageA
+// after a DestroyWindow, and the main loop peeks all the time.
+constexpr DWORD ErrorLeftByPeekMessage = ERROR_INVALID_PARAMETER;
+
 TEST_P(ShellFailureTest, ShowsTheFailureCleansUpAndGivesTheExitCode) {
     const ShellFailureRow& row = GetParam();
+    Testing::ChangeLastErrorInEveryCall("PeekMessageA", ErrorLeftByPeekMessage);
     for (const InjectedFailure& failure : row.failures) {
         Testing::FailNextCall(failure.function, failure.errorCode);
     }

@@ -4,6 +4,7 @@
 #include "OutsideProgram.h"
 #include "UserCaseFixture.h"
 
+#include <algorithm>
 #include <sstream>
 
 namespace {
@@ -101,6 +102,30 @@ struct Geometry {
     long x, y, width, height, screenWidth, screenHeight;
 };
 
+// The place and size of the box that shows the text, as the X server has them, and the
+// screen's size; the box is answered with Return.
+Geometry GeometryOfTheBoxFor(const std::string& text, UINT flags = MB_OK) {
+    OutsideProgram user(
+        "w=$(window_titled 'Conformance text box') || exit 1\n"
+        "xwininfo -id \"$w\" | awk '/Absolute upper-left [XY]:|^ *Width:|^ *Height:/ { printf \"%s \", $NF }'\n"
+        "xdotool getdisplaygeometry\n"
+        "activate \"$w\" && xdotool key Return");
+    EXPECT_EQ(MessageBoxA(nullptr, text.c_str(), "Conformance text box", flags), IDOK);
+    EXPECT_EQ(user.Finish(), 0) << user.Output();
+    Geometry box = {};
+    std::istringstream(user.Output()) >> box.x >> box.y >> box.width >> box.height >> box.screenWidth >>
+        box.screenHeight;
+    EXPECT_GT(box.height, 0) << user.Output();
+    return box;
+}
+
+void ExpectOnTheScreen(const Geometry& box) {
+    EXPECT_GE(box.x, 0);
+    EXPECT_GE(box.y, 0);
+    EXPECT_LE(box.x + box.width, box.screenWidth);
+    EXPECT_LE(box.y + box.height, box.screenHeight);
+}
+
 std::string LinesOfALog(int count) {
     std::string text;
     for (int i = 1; i <= count; ++i) {
@@ -109,41 +134,41 @@ std::string LinesOfALog(int count) {
     return text;
 }
 
-// Windows fits a message box to the work area: a text too long or too wide for the screen is
-// cut, and OK stays on the screen, whatever the size of the text (X's sizes are 16-bit).
+// Windows fits a message box to the work area: a text too long for the screen is cut, and OK
+// stays on the screen, whatever the size of the text (X's sizes are 16-bit).
 TEST_F(MessageBoxes, BoxFitsTheScreenWhateverTheText) {
     const std::string texts[] = {LinesOfALog(240), LinesOfALog(190000), std::string(20000, 'W')};
     for (const std::string& text : texts) {
         SCOPED_TRACE(text.substr(0, 40) + "... of " + std::to_string(text.size()) + " characters");
-        OutsideProgram user(
-            "w=$(window_titled 'Conformance long box') || exit 1\n"
-            "xwininfo -id \"$w\" | awk '/Absolute upper-left [XY]:|^ *Width:|^ *Height:/ { printf \"%s \", $NF }'\n"
-            "xdotool getdisplaygeometry\n"
-            "activate \"$w\" && xdotool key Return");
-        EXPECT_EQ(MessageBoxA(nullptr, text.c_str(), "Conformance long box", MB_ICONERROR), IDOK);
-        ASSERT_EQ(user.Finish(), 0) << user.Output();
-        Geometry box = {};
-        std::istringstream(user.Output()) >> box.x >> box.y >> box.width >> box.height >> box.screenWidth >>
-            box.screenHeight;
-        EXPECT_GT(box.height, 0) << user.Output();
-        EXPECT_GE(box.x, 0);
-        EXPECT_GE(box.y, 0);
-        EXPECT_LE(box.x + box.width, box.screenWidth);
-        EXPECT_LE(box.y + box.height, box.screenHeight);
+        ExpectOnTheScreen(GeometryOfTheBoxFor(text, MB_ICONERROR));
     }
 }
 
-// The width of the box that shows the text, as the X server has it.
-long WidthOfTheBoxFor(const std::string& text) {
-    OutsideProgram user(
-        "w=$(window_titled 'Conformance text box') || exit 1\n"
-        "xwininfo -id \"$w\" | awk '/^ *Width:/ { print $2 }'\n"
-        "activate \"$w\" && xdotool key Return");
-    EXPECT_EQ(MessageBoxA(nullptr, text.c_str(), "Conformance text box", MB_OK), IDOK);
-    EXPECT_EQ(user.Finish(), 0) << user.Output();
-    long width = 0;
-    std::istringstream(user.Output()) >> width;
-    return width;
+// Windows breaks a line too long for its box at its blanks, in a box that keeps to part of
+// the screen's width, and still breaks the text where it has line breaks of its own. So a
+// paragraph of some thousand characters comes out in a box well inside the screen, in as many
+// lines as its words need: not as one line cut at the screen's edge, nor a word a line.
+TEST_F(MessageBoxes, ALongLineIsBrokenAtItsBlanksInABoxInsideTheScreen) {
+    const Geometry oneLine = GeometryOfTheBoxFor("One short line");
+    const Geometry threeLines = GeometryOfTheBoxFor("One short line\nand another\nand a third");
+    const long lineHeight = (threeLines.height - oneLine.height) / 2;
+    ASSERT_GT(lineHeight, 0) << "the text's own line breaks are kept";
+
+    std::string paragraph;
+    const int sentences = 40;
+    for (int i = 10; i < 10 + sentences; ++i) {
+        paragraph += (i > 10 ? " sentence " : "sentence ") + std::to_string(i) + " of a paragraph";
+    }
+    const long words = 5 * sentences;
+    const Geometry box = GeometryOfTheBoxFor(paragraph);
+    ExpectOnTheScreen(box);
+    EXPECT_LT(box.width, box.screenWidth * 3 / 4) << "the box keeps to part of the screen";
+    EXPECT_GT(box.width, oneLine.width) << "a long line is given a wider box than a short one";
+    const long linesShown = 1 + (box.height - oneLine.height) / lineHeight;
+    // No font of a box's size draws a character in less than 4 pixels.
+    const long leastWidth = 4 * static_cast<long>(paragraph.size());
+    EXPECT_GE(linesShown, leastWidth / box.width + 1) << "room for every word";
+    EXPECT_LE(linesShown, words / 3) << "broken where it fits, not after every word";
 }
 
 // The text is UTF-8 (natively always; in the Windows build, the programs' manifest asks for
@@ -154,9 +179,9 @@ TEST_F(MessageBoxes, TextIsUtf8WhoseLettersOfTwoBytesAreOneLetterEach) {
     for (int i = 0; i < 40; ++i) {
         umlauts += "\xC3\x9C";  // Ü
     }
-    const long plainWidth = WidthOfTheBoxFor(std::string(40, 'U'));
+    const long plainWidth = GeometryOfTheBoxFor(std::string(40, 'U')).width;
     EXPECT_GT(plainWidth, 0);
-    EXPECT_EQ(WidthOfTheBoxFor(umlauts), plainWidth);
+    EXPECT_EQ(GeometryOfTheBoxFor(umlauts).width, plainWidth);
 }
 
 }  // namespace

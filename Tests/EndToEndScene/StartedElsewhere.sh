@@ -44,9 +44,7 @@ data/OpaqueBlue.material
 data/TransparentGreen.material
 data/TransparentYellow.material
 
-The game reads data from the folder it is started in: a double-click on the program,
-or a shortcut made from it, starts it in its own folder; from elsewhere, first change
-to the folder that holds data, or set the shortcut's \"Start in\" to it."
+$(cat "$GAME_ROOT/Tests/Support/DataFolderAdvice.txt")"
     [ "$(cat "$GAME_LOG")" = "$expected" ] ||
         e2e_fail "the report said: $(cat "$GAME_LOG"), expected: $expected"
     e2e_step "it names the working directory and the eight files, and says where to start the game"

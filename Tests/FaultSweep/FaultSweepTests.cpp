@@ -10,6 +10,7 @@
 // for any failure, and the test names it so that its report can be added to the table.
 #include "Graphics/OpenGlExtensions.h"
 #include "Platform/Testing.h"
+#include "Support/ExpectedTexts.h"
 #include "Support/WholeProgram.h"
 
 #include <gtest/gtest.h>
@@ -26,12 +27,6 @@ namespace {
 
 const char* const UnopenedFilesReport =
     "Some of the game's data files could not be opened, so the scene goes without them.\nWorking directory: ";
-// Its last sentence, after the files, says how to start the game where its data is.
-const char* const StartInTheGamesFolder =
-    "\n\n"
-    "The game reads data from the folder it is started in: a double-click on the program,\n"
-    "or a shortcut made from it, starts it in its own folder; from elsewhere, first change\n"
-    "to the folder that holds data, or set the shortcut's \"Start in\" to it.";
 
 // The data files in the order the scene's loads open them: each object's mesh, its material
 // and the effect that the material names.
@@ -44,12 +39,13 @@ const char* const DataFilesOpened[] = {
     "data/sphere.msh",  "data/TransparentYellow.material", "data/TransparentSphere.effect",
 };
 
-// The report that names the one data file that could not be opened: the n-th opened.
+// The report that names the one data file that could not be opened, the n-th opened, and
+// then says how to start the game where its data is.
 std::string UnopenedFileReport(int nth) {
     char directory[MAX_PATH] = {};
     GetCurrentDirectoryA(MAX_PATH, directory);
     return std::string(UnopenedFilesReport) + directory + "\nFiles that could not be opened:\n" +
-           DataFilesOpened[nth - 1] + StartInTheGamesFolder;
+           DataFilesOpened[nth - 1] + "\n\n" + ExpectedDataFolderAdvice;
 }
 
 // Esc after the third frame; a second one later, for the run in which the quit box itself fails.

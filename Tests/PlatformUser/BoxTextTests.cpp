@@ -6,6 +6,7 @@
 #include "Platform/X11/X11Internal.h"
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -53,6 +54,67 @@ TEST(BoxText, EveryCharacterOfTheCommonScriptsIsDrawnByAFontThatHasIt) {
                 << name << ": U+" << std::hex << static_cast<unsigned long>(character);
         }
     }
+    fonts.Close();
+}
+
+std::vector<std::u32string> WordsOf(const std::u32string& text) {
+    std::vector<std::u32string> words;
+    std::u32string word;
+    for (char32_t character : text + U" ") {
+        if (character != U' ') {
+            word += character;
+        } else if (!word.empty()) {
+            words.push_back(word);
+            word.clear();
+        }
+    }
+    return words;
+}
+
+// A line too wide for the box is broken at its blanks where it reaches the width: every line
+// fits, every word is shown once and in its order, and no line could have taken the next
+// word too. A word wider than a line is broken inside, each piece as wide as fits.
+TEST(BoxText, ALongLineIsBrokenAtTheLastBlankThatFits) {
+    Display* display = Platform::X11::GetDisplay();
+    ASSERT_NE(display, nullptr);
+    BoxFonts fonts;
+    ASSERT_TRUE(fonts.Open(display));
+    const std::u32string paragraph = DecodeUtf8(
+        "The game reads data from the folder it is started in. A double-click on the program, or a "
+        "shortcut made from it, starts it in its own folder; Ünïcødé ☃ игра, and  two blanks.");
+    for (int width : {120, 250, 400}) {
+        SCOPED_TRACE(width);
+        const std::vector<std::u32string> lines = fonts.Wrap(paragraph, width);
+        EXPECT_GT(lines.size(), 1u);
+        std::u32string joined;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            EXPECT_LE(fonts.Width(lines[i]), width);
+            ASSERT_FALSE(lines[i].empty());
+            EXPECT_NE(lines[i].front(), U' ');
+            EXPECT_NE(lines[i].back(), U' ');
+            if (i + 1 < lines.size()) {
+                const std::u32string nextWord = WordsOf(lines[i + 1]).front();
+                EXPECT_GT(fonts.Width(lines[i] + U" " + nextWord), width) << "the next word would have fitted";
+            }
+            joined += (i > 0 ? U" " : U"") + lines[i];
+        }
+        EXPECT_EQ(WordsOf(joined), WordsOf(paragraph));
+    }
+
+    const std::u32string word(200, U'W');
+    const std::vector<std::u32string> pieces = fonts.Wrap(word, 100);
+    std::u32string rejoined;
+    ASSERT_GT(pieces.size(), 1u);
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        EXPECT_LE(fonts.Width(pieces[i]), 100);
+        if (i + 1 < pieces.size()) {
+            EXPECT_GT(fonts.Width(pieces[i] + U"W"), 100);
+        }
+        rejoined += pieces[i];
+    }
+    EXPECT_EQ(rejoined, word);
+    EXPECT_EQ(fonts.Wrap(U"", 100), std::vector<std::u32string>{U""});
+    EXPECT_EQ(fonts.Wrap(U"short", 100), std::vector<std::u32string>{U"short"});
     fonts.Close();
 }
 

@@ -2,6 +2,7 @@
 #include "Graphics/OpenGlExtensions.h"
 #include "Graphics/Renderable.h"
 #include "Platform/Testing.h"
+#include "Support/ExpectedTexts.h"
 #include "Support/GraphicsTestFixture.h"
 
 #include <gtest/gtest.h>
@@ -93,10 +94,8 @@ TEST_F(RenderableLoad, ASceneWithoutItsDataFilesNamesThemAndTheWorkingDirectoryO
         "Working directory: " + elsewhere.string() + "\n"
         "Files that could not be opened:\n"
         "data/pyramid.msh\ndata/OpaqueDefault.material\ndata/plane.msh\ndata/sphere.msh\ndata/OpaqueRed.material\n"
-        "data/OpaqueBlue.material\ndata/TransparentGreen.material\ndata/TransparentYellow.material\n\n"
-        "The game reads data from the folder it is started in: a double-click on the program,\n"
-        "or a shortcut made from it, starts it in its own folder; from elsewhere, first change\n"
-        "to the folder that holds data, or set the shortcut's \"Start in\" to it.";
+        "data/OpaqueBlue.material\ndata/TransparentGreen.material\ndata/TransparentYellow.material\n\n" +
+        ExpectedDataFolderAdvice;
     EXPECT_EQ(ReportTexts(), std::vector<std::string>{expected});
     EXPECT_EQ(Testing::DebugOutput(), std::vector<std::string>{expected});
     for (const std::unique_ptr<GameObject>& object : scene.objects) {
