@@ -4,7 +4,7 @@
 #include "DataTestSupport.h"
 #include "Inspect.h"
 #include "TextAssets.h"
-#include "TextLines.h"
+#include "Files.h"
 
 #include "Graphics/DataFormats.h"
 

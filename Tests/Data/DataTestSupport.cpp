@@ -1,6 +1,6 @@
 #include "DataTestSupport.h"
 
-#include "TextLines.h"
+#include "Files.h"
 
 #include "Graphics/DataFormats.h"
 

@@ -2,6 +2,7 @@
 // refuses, in its own words, instead of reading outside the asset folder, hanging, crashing,
 // or writing NaN into data/; and output that is whole or untouched.
 #include "DataTestSupport.h"
+#include "ModelFormats.h"
 #include "ModelImport.h"
 
 #include <gtest/gtest.h>
@@ -962,5 +963,28 @@ TEST(HostileBuild, MessagesAreEscapedAndFloodsCounted) {
         << result.output;
     EXPECT_EQ(result.output.find('\x1b'), std::string::npos) << result.output;
 }
+
+// Each source is read once: assimp reads the model from the bytes that the checks passed,
+// never from the disk again, where the file may since have become another.
+class OneReadTest : public testing::TestWithParam<const char*> {};
+
+TEST_P(OneReadTest, AssimpReadsTheBytesThatWereChecked) {
+    const ByteBlock checked = ReadFileOrFail(SourcePath(std::string("Tests/Data/Models/") + GetParam()));
+    const std::string path = MakeScratchDirectory() + "/" + GetParam();
+    const std::string since = "<not a model>";
+    WriteFileOrFail(path, ByteBlock(since.begin(), since.end()));
+    const ModelFormat* format = FindModelFormat(path);
+    ASSERT_NE(format, nullptr);
+    ASSERT_NE(format->check, nullptr);  // a format that assimp reads
+    EXPECT_EQ(format->check(checked), "");
+    ReadModel model;
+    std::vector<std::string> warnings;
+    std::string error;
+    ASSERT_TRUE(format->read(path, checked, model, warnings, error)) << error;
+    EXPECT_GT(model.scene->mNumMeshes, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(AssimpFormats, OneReadTest, testing::Values("yellow-tent.dae", "green-quad.fbx"),
+                         [](const testing::TestParamInfo<const char*>& model) { return FileNameAsTestName(model.param); });
 
 }  // namespace

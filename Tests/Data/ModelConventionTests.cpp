@@ -4,7 +4,7 @@
 // out as the sRGB bytes that show them.
 #include "DataTestSupport.h"
 #include "ModelImport.h"
-#include "TextLines.h"
+#include "Files.h"
 
 #include <gtest/gtest.h>
 

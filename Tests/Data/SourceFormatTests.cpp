@@ -5,7 +5,7 @@
 #include "ModelImport.h"
 #include "SphereGenerator.h"
 #include "TextAssets.h"
-#include "TextLines.h"
+#include "Files.h"
 
 #include "Graphics/DataFormats.h"
 #include "Graphics/Effect.h"

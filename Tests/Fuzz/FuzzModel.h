@@ -15,7 +15,8 @@
 #include "FuzzExpect.h"
 #include "MeshData.h"
 #include "ModelImport.h"
-#include "ModelLimits.h"
+#include "Files.h"
+#include "ModelFormats.h"
 
 #include "Graphics/DataFormats.h"
 
@@ -72,8 +73,12 @@ inline bool ImportAt(ImportPlace place, const std::string& path, MeshData& mesh,
     if (place == ImportPlace::InThisProcess) {
         return ImportModel(path, mesh, warnings, error);
     }
+    const ModelFormat* format = FindModelFormat(path);
+    ByteBlock bytes;
     std::string ignored;
-    CheckModelLimits(path, ignored);
+    if (format && format->check && ReadBinaryFile(path, bytes, ignored)) {
+        format->check(bytes);
+    }
     std::ostream progress(nullptr);  // nothing to see
     return ImportModelApart(path, mesh, warnings, error, progress);
 }

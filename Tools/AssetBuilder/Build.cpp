@@ -6,10 +6,11 @@
 #include "MeshCheck.h"
 #include "MeshData.h"
 #include "MessageText.h"
+#include "ModelFormats.h"
 #include "ModelImport.h"
 #include "SphereGenerator.h"
 #include "TextAssets.h"
-#include "TextLines.h"
+#include "Files.h"
 
 #include <algorithm>
 #include <cctype>
@@ -108,31 +109,25 @@ bool BuildMaterial(const std::string& sourcePath, const GameFiles& files, BuiltF
     return true;
 }
 
-const SourceKind SourceKinds[] = {
-    {"Meshes", ".obj", ".msh", BuildModelMesh},
-    {"Meshes", ".gltf", ".msh", BuildModelMesh},
-    {"Meshes", ".glb", ".msh", BuildModelMesh},
-    {"Meshes", ".fbx", ".msh", BuildModelMesh},
-    {"Meshes", ".dae", ".msh", BuildModelMesh},
-    {"Meshes", ".ply", ".msh", BuildModelMesh},
-    {"Meshes", ".sphere", ".msh", BuildSphereMesh},
-    {"Effects", ".effect.txt", ".effect", BuildEffect},
-    {"Materials", ".material.txt", ".material", BuildMaterial},
-};
+// Every model format of the table (ModelFormats.h), then the builder's own sources.
+std::vector<SourceKind> ListSourceKinds() {
+    std::vector<SourceKind> kinds;
+    for (const ModelFormat& format : ModelFormats()) {
+        kinds.push_back({"Meshes", format.suffix, ".msh", BuildModelMesh});
+    }
+    kinds.push_back({"Meshes", ".sphere", ".msh", BuildSphereMesh});
+    kinds.push_back({"Effects", ".effect.txt", ".effect", BuildEffect});
+    kinds.push_back({"Materials", ".material.txt", ".material", BuildMaterial});
+    return kinds;
+}
+
+const std::vector<SourceKind> SourceKinds = ListSourceKinds();
 
 struct Source {
     std::string path;
     std::string outputName;
     const SourceKind* kind;
 };
-
-// Files that models bring along and that are read with them: OBJ's material libraries,
-// glTF's buffers, the builder's import settings.
-const char* const CompanionSuffixes[] = {".mtl", ".bin", ".import.txt"};
-
-bool HasSuffix(const std::string& text, const std::string& suffix) {
-    return text.size() > suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
 
 std::string InLowerCase(std::string text) {
     for (char& c : text) {
@@ -152,13 +147,15 @@ const SourceKind* FindSourceKind(const std::string& directory, const std::string
     return nullptr;
 }
 
+// Files that models bring along and that are read with them: their formats' companions and
+// the import settings.
 bool IsCompanion(const std::string& fileName) {
-    for (const char* suffix : CompanionSuffixes) {
-        if (HasSuffix(fileName, suffix)) {
+    for (const ModelFormat& format : ModelFormats()) {
+        if (format.companionSuffix && HasSuffix(fileName, format.companionSuffix)) {
             return true;
         }
     }
-    return false;
+    return HasSuffix(fileName, ImportSettingsSuffix);
 }
 
 std::vector<std::string> SourceDirectories() {
@@ -219,7 +216,7 @@ void WarnAboutStaleOutputs(const std::vector<Source>& sources, const std::string
         const std::string fileName = file.filename().string();
         const bool built = std::any_of(sources.begin(), sources.end(),
                                        [&](const Source& source) { return source.outputName == fileName; });
-        const bool output = std::any_of(std::begin(SourceKinds), std::end(SourceKinds), [&](const SourceKind& kind) {
+        const bool output = std::any_of(SourceKinds.begin(), SourceKinds.end(), [&](const SourceKind& kind) {
             return HasSuffix(fileName, kind.outputSuffix);
         });
         if (output && !built) {

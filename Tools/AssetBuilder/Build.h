@@ -1,5 +1,5 @@
 // Builds every readable source under the assets directory into the data directory:
-//     Meshes/NAME.obj, .gltf, .glb, .fbx, .dae, .ply -> NAME.msh   (a model, see ModelImport.h)
+//     Meshes/NAME.SUFFIX         -> NAME.msh        (a model of a format in ModelFormats.h)
 //     Meshes/NAME.sphere         -> NAME.msh        (generated sphere)
 //     Effects/NAME.effect.txt    -> NAME.effect
 //     Materials/NAME.material.txt -> NAME.material

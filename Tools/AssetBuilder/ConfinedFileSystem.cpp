@@ -1,11 +1,12 @@
 #include "ConfinedFileSystem.h"
 
 #include "MessageText.h"
-#include "TextLines.h"
+#include "Files.h"
 
 #include <assimp/IOStream.hpp>
 #include <assimp/material.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -43,6 +44,41 @@ public:
 private:
     std::FILE* m_file;
     size_t m_size;
+};
+
+// A file already read whole, its bytes held by the caller.
+class ByteStream : public Assimp::IOStream {
+public:
+    explicit ByteStream(const ByteBlock& bytes) : m_bytes(bytes) {}
+
+    size_t Read(void* buffer, size_t size, size_t count) override {
+        const size_t left = m_at < m_bytes.size() ? m_bytes.size() - m_at : 0;
+        const size_t taken = size == 0 ? 0 : std::min(left, size * count) / size * size;
+        if (taken > 0) {
+            std::memcpy(buffer, m_bytes.data() + m_at, taken);
+        }
+        m_at += taken;
+        return size == 0 ? 0 : taken / size;
+    }
+    size_t Write(const void*, size_t, size_t) override { return 0; }
+    // As fseek: an offset from the current place or the end may be negative, and a place
+    // past the end is allowed (reading there gives nothing).
+    aiReturn Seek(size_t offset, aiOrigin origin) override {
+        const size_t base = origin == aiOrigin_SET ? 0 : origin == aiOrigin_CUR ? m_at : m_bytes.size();
+        const long long place = static_cast<long long>(base) + static_cast<long>(offset);
+        if (place < 0) {
+            return aiReturn_FAILURE;
+        }
+        m_at = static_cast<size_t>(place);
+        return aiReturn_SUCCESS;
+    }
+    size_t Tell() const override { return m_at; }
+    size_t FileSize() const override { return m_bytes.size(); }
+    void Flush() override {}
+
+private:
+    const ByteBlock& m_bytes;
+    size_t m_at = 0;
 };
 
 }  // namespace
@@ -83,8 +119,8 @@ bool CheckTextureReferences(const std::string& modelPath, const aiScene& scene, 
     return true;
 }
 
-ConfinedFileSystem::ConfinedFileSystem(const std::string& modelPath)
-    : m_modelPath(modelPath), m_folder(fs::path(modelPath).parent_path().generic_string()) {}
+ConfinedFileSystem::ConfinedFileSystem(const std::string& modelPath, const ByteBlock* modelBytes)
+    : m_modelPath(modelPath), m_modelBytes(modelBytes), m_folder(fs::path(modelPath).parent_path().generic_string()) {}
 
 bool ConfinedFileSystem::Allows(const char* path) const {
     if (IsInsideFolder(path, m_folder)) {
@@ -112,6 +148,9 @@ Assimp::IOStream* ConfinedFileSystem::Open(const char* path, const char* mode) {
     // themselves when a file they need is missing.
     if (modeText.find_first_of("wa+") != std::string::npos || !Allows(path) || !fs::exists(path, ignored)) {
         return nullptr;
+    }
+    if (m_modelBytes && path == m_modelPath) {
+        return new ByteStream(*m_modelBytes);
     }
     uint64_t size = 0;
     std::string problem;

@@ -8,6 +8,8 @@
 // through virtuals; the overrides below are that interface and nothing more.
 #pragma once
 
+#include "ByteWriter.h"
+
 #include <assimp/IOSystem.hpp>
 #include <assimp/scene.h>
 
@@ -26,7 +28,9 @@ bool CheckTextureReferences(const std::string& modelPath, const aiScene& scene, 
 
 class ConfinedFileSystem : public Assimp::IOSystem {
 public:
-    explicit ConfinedFileSystem(const std::string& modelPath);
+    // With `modelBytes`, the model's own file (opened by the path it was read by) is served
+    // from those bytes, which the caller keeps until the importer is gone.
+    explicit ConfinedFileSystem(const std::string& modelPath, const ByteBlock* modelBytes = nullptr);
 
     bool Exists(const char* path) const override;
     char getOsSeparator() const override;
@@ -40,6 +44,7 @@ private:
     bool Allows(const char* path) const;
 
     std::string m_modelPath;
+    const ByteBlock* m_modelBytes;
     std::string m_folder;  // as the model's path names it
     mutable std::string m_refusal;  // Exists is const in assimp's interface, and refuses too
 };

@@ -1,6 +1,7 @@
 #include "Inspect.h"
 
 #include "ByteWriter.h"
+#include "Files.h"
 #include "MeshData.h"
 #include "TextAssets.h"
 
@@ -15,11 +16,6 @@ namespace {
 
 constexpr uint32_t ShownVertexCount = 4;
 constexpr uint32_t ShownTriangleCount = 4;
-
-bool EndsWith(const std::string& text, const char* suffix) {
-    const size_t length = std::strlen(suffix);
-    return text.size() >= length && text.compare(text.size() - length, length, suffix) == 0;
-}
 
 std::string FormatHexByte(uint8_t value) {
     char text[8];
@@ -139,13 +135,13 @@ void DescribeImage(DataFileKind kind, const ImageViews& views, size_t size, std:
 }  // namespace
 
 DataFileKind FindDataFileKind(const std::string& path) {
-    if (EndsWith(path, ".msh")) {
+    if (HasSuffix(path, ".msh")) {
         return DataFileKind::Mesh;
     }
-    if (EndsWith(path, ".effect")) {
+    if (HasSuffix(path, ".effect")) {
         return DataFileKind::Effect;
     }
-    if (EndsWith(path, ".material")) {
+    if (HasSuffix(path, ".material")) {
         return DataFileKind::Material;
     }
     return DataFileKind::Unknown;

@@ -5,7 +5,7 @@
 #include "Inspect.h"
 #include "MaterialCheck.h"
 #include "MessageText.h"
-#include "TextLines.h"
+#include "Files.h"
 
 #include <filesystem>
 #include <iostream>

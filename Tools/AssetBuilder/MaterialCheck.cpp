@@ -1,7 +1,7 @@
 #include "MaterialCheck.h"
 
 #include "ShaderCheck.h"
-#include "TextLines.h"
+#include "Files.h"
 
 #include <filesystem>
 

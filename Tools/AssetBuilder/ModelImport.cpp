@@ -1,17 +1,12 @@
 #include "ModelImport.h"
 
-#include "ColladaMaterials.h"
-#include "ConfinedFileSystem.h"
-#include "Gltf/GltfReader.h"
 #include "Inspect.h"
 #include "MeshCheck.h"
 #include "MessageText.h"
-#include "ModelLimits.h"
-#include "ObjCheck.h"
-#include "PlyReader.h"
+#include "ModelFormats.h"
+#include "Files.h"
 #include "TextLines.h"
 
-#include <assimp/Importer.hpp>
 #include <assimp/material.h>
 #include <assimp/scene.h>
 
@@ -27,20 +22,6 @@
 #include <vector>
 
 namespace {
-
-// What each format means by its numbers. glTF defines its vertex colours as linear light
-// intensities; the other formats store them as the modeller showed them (sRGB). Material
-// colours are linear in every format: modellers write the linear values they render with.
-struct Format {
-    const char* suffix;
-    const char* name;
-    bool linearVertexColours;
-};
-
-const Format Formats[] = {
-    {".obj", "Wavefront OBJ", false}, {".gltf", "glTF 2.0", true}, {".glb", "binary glTF 2.0", true},
-    {".fbx", "FBX", false},           {".dae", "COLLADA", false},  {".ply", "PLY", false},
-};
 
 // The names assimp gives what it makes up: the material of faces that have none, the mesh
 // of a file whose objects have no names.
@@ -74,7 +55,7 @@ struct MeshBuilder {
 };
 
 std::string SettingsPathOf(const std::string& modelPath) {
-    return std::filesystem::path(modelPath).replace_extension(".import.txt").generic_string();
+    return std::filesystem::path(modelPath).replace_extension(ImportSettingsSuffix).generic_string();
 }
 
 bool ReadImportSettings(const std::string& modelPath, ImportSettings& settings, std::string& error) {
@@ -103,19 +84,6 @@ bool ReadImportSettings(const std::string& modelPath, ImportSettings& settings, 
         settings.hasDefaultColour = true;
     }
     return true;
-}
-
-std::string SuffixOf(const std::string& path) {
-    return std::filesystem::path(path).extension().string();
-}
-
-const Format& FormatOf(const std::string& path) {
-    for (const Format& format : Formats) {
-        if (SuffixOf(path) == format.suffix) {
-            return format;
-        }
-    }
-    return Formats[0];  // the builder takes no other suffix
 }
 
 void SetColourBytes(const float (&colour)[4], bool linear, MeshVertex& vertex) {
@@ -289,7 +257,7 @@ struct SceneContext {
     const std::string& path;
     const aiScene& scene;
     const ImportSettings& settings;
-    const Format& format;
+    const ModelFormat& format;
 };
 
 const aiMaterial* MaterialOf(const aiScene& scene, const aiMesh& mesh) {
@@ -480,120 +448,36 @@ bool AddNodes(const SceneContext& scene, const aiMatrix4x4& rootPlacement, MeshB
     return true;
 }
 
-// FBX names which of its axes points up, which towards the viewer and which to the right,
-// each with a sign, and how many centimetres its unit is; the game's are y, z and x, and
-// metres. Blender's default export says y, z, x in centimetres, with its scale of 100 on
-// each root node.
-bool FindFbxConversion(const std::string& path, const aiScene& scene, aiMatrix4x4& conversion, std::string& error) {
-    int32_t axes[3] = {0, 1, 2};  // the file's axes for the game's x, y and z
-    int32_t signs[3] = {1, 1, 1};
-    float unitInCentimetres = 1.0f;  // assimp keeps it as a float
-    if (const aiMetadata* settings = scene.mMetaData) {
-        settings->Get("CoordAxis", axes[0]);
-        settings->Get("CoordAxisSign", signs[0]);
-        settings->Get("UpAxis", axes[1]);
-        settings->Get("UpAxisSign", signs[1]);
-        settings->Get("FrontAxis", axes[2]);
-        settings->Get("FrontAxisSign", signs[2]);
-        settings->Get("UnitScaleFactor", unitInCentimetres);
+bool CheckModelBytes(const std::string& path, const ModelFormat& format, const ByteBlock& bytes, std::string& error) {
+    const std::string problem = format.check ? format.check(bytes) : std::string();
+    if (!problem.empty()) {
+        error = path + ": " + problem;
     }
-    bool used[3] = {false, false, false};
-    for (int i = 0; i < 3; ++i) {
-        if (axes[i] < 0 || axes[i] > 2 || used[axes[i]] || (signs[i] != 1 && signs[i] != -1)) {
-            error = path + ": the file's CoordAxis, UpAxis and FrontAxis are not three different axes, each with a "
-                           "sign of 1 or -1";
-            return false;
-        }
-        used[axes[i]] = true;
-    }
-    if (!(unitInCentimetres > 0.0f && unitInCentimetres < 1e9f)) {
-        error = path + ": the file's UnitScaleFactor, " + std::to_string(unitInCentimetres) +
-                ", is not a length in centimetres";
-        return false;
-    }
-    const float metres = unitInCentimetres / 100.0f;
-    conversion = aiMatrix4x4(aiMatrix3x3(0, 0, 0, 0, 0, 0, 0, 0, 0));
-    for (int i = 0; i < 3; ++i) {
-        conversion[i][axes[i]] = static_cast<float>(signs[i]) * metres;
-    }
-    conversion.d4 = 1.0f;
-    return true;
-}
-
-// Marks the meshes of COLLADA's geometry instances that bind no material as having none.
-void UnbindMaterialsOfUnboundInstances(const std::string& path, aiScene& scene) {
-    std::string text;
-    std::string ignored;  // assimp has just read the file
-    if (!ReadTextFile(path, text, ignored)) {
-        return;
-    }
-    const UnboundInstances unbound = FindInstancesWithoutMaterial(text);
-    std::vector<const aiNode*> nodes = {scene.mRootNode};
-    while (!nodes.empty()) {
-        const aiNode& node = *nodes.back();
-        nodes.pop_back();
-        for (unsigned i = 0; i < node.mNumMeshes; ++i) {
-            aiMesh& mesh = *scene.mMeshes[node.mMeshes[i]];
-            if (unbound.count({node.mName.C_Str(), mesh.mName.C_Str()}) > 0) {
-                mesh.mMaterialIndex = scene.mNumMaterials;  // no such material
-            }
-        }
-        nodes.insert(nodes.end(), node.mChildren, node.mChildren + node.mNumChildren);
-    }
-}
-
-bool ReadScene(const std::string& path, std::unique_ptr<aiScene>& scene, std::vector<std::string>& warnings,
-               std::string& error) {
-    if (SuffixOf(path) == ".obj") {
-        std::string text;
-        return ReadTextFile(path, text, error) && ReadObjText(path, text, scene, warnings, error);
-    }
-    if (SuffixOf(path) == ".ply") {
-        ByteBlock bytes;
-        return ReadBinaryFile(path, bytes, error) && ReadPlyBytes(path, bytes, scene, error);
-    }
-    if (SuffixOf(path) == ".gltf" || SuffixOf(path) == ".glb") {
-        return ReadGltfScene(path, scene, warnings, error);
-    }
-    Assimp::Importer importer;
-    ConfinedFileSystem* files = new ConfinedFileSystem(path);  // the importer deletes it
-    importer.SetIOHandler(files);
-    const aiScene* read = importer.ReadFile(path, 0);
-    if (!files->GetRefusal().empty()) {
-        error = files->GetRefusal();
-        return false;
-    }
-    if (!read || (read->mFlags & AI_SCENE_FLAGS_INCOMPLETE) || !read->mRootNode) {
-        const std::string cause = importer.GetErrorString();
-        error = path + ": cannot be read as " + FormatOf(path).name + (cause.empty() ? "" : ": " + cause);
-        return false;
-    }
-    if (!CheckTextureReferences(path, *read, error)) {
-        return false;
-    }
-    scene.reset(importer.GetOrphanedScene());
-    if (SuffixOf(path) == ".dae") {
-        UnbindMaterialsOfUnboundInstances(path, *scene);
-    }
-    return true;
+    return problem.empty();
 }
 
 }  // namespace
 
 bool ImportModel(const std::string& path, MeshData& mesh, std::vector<std::string>& warnings, std::string& error) {
+    const ModelFormat* format = FindModelFormat(path);
+    if (!format) {
+        error = path + ": not a model format that the builder reads";
+        return false;
+    }
     ImportSettings settings;
-    std::unique_ptr<aiScene> scene;
-    aiMatrix4x4 conversion;
-    const bool read = ReadImportSettings(path, settings, error) && CheckModelLimits(path, error) &&
-                      ReadScene(path, scene, warnings, error);
+    ByteBlock bytes;
+    ReadModel model;
+    // The source is read once: its format's checks and its reader take these bytes.
+    const bool read = ReadImportSettings(path, settings, error) && ReadBinaryFile(path, bytes, error) &&
+                      CheckModelBytes(path, *format, bytes, error) && format->read(path, bytes, model, warnings, error);
     const std::vector<std::string> fileWarnings = TakeFileWarnings();  // about what it read, even in vain
     warnings.insert(warnings.end(), fileWarnings.begin(), fileWarnings.end());
-    if (!read || (SuffixOf(path) == ".fbx" && !FindFbxConversion(path, *scene, conversion, error))) {
+    if (!read) {
         return false;
     }
     MeshBuilder builder;
-    const SceneContext context = {path, *scene, settings, FormatOf(path)};
-    if (!CheckPlacementBudgets(context, error) || !AddNodes(context, conversion, builder, error)) {
+    const SceneContext context = {path, *model.scene, settings, *format};
+    if (!CheckPlacementBudgets(context, error) || !AddNodes(context, model.rootPlacement, builder, error)) {
         return false;
     }
     if (builder.mesh.indices.empty()) {

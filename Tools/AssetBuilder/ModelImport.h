@@ -1,6 +1,6 @@
-// Meshes as exporters write them: Wavefront OBJ with its MTL libraries (read by ObjCheck),
-// PLY (read by PlyReader) and glTF 2.0 (.gltf, .glb, read by Gltf/GltfReader), and FBX and
-// COLLADA (.dae), read with assimp.
+// Meshes as exporters write them, in the formats of ModelFormats.h: the file is read once and
+// its format's reader (Obj/, Ply/, Gltf/ of ours; Fbx/ and Collada/ through assimp, after
+// checks of ours on the same bytes) gives the scene that this places, colours and checks.
 //
 // Every mesh of the model's node tree is placed by its node's transform, below the turn and
 // scale that the file's own axes and unit call for (FBX's axis settings and UnitScaleFactor;
@@ -22,5 +22,8 @@
 
 #include <string>
 #include <vector>
+
+// NAME.import.txt beside NAME.obj (any model format): the import settings.
+constexpr const char* ImportSettingsSuffix = ".import.txt";
 
 bool ImportModel(const std::string& path, MeshData& mesh, std::vector<std::string>& warnings, std::string& error);

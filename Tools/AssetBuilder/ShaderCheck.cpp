@@ -1,6 +1,6 @@
 #include "ShaderCheck.h"
 
-#include "TextLines.h"
+#include "Files.h"
 
 #include "Graphics/DataFormats.h"
 

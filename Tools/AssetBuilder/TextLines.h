@@ -1,9 +1,7 @@
-// The plumbing of the readable source formats: whole files in and out, lines split into
-// words with '#' comments dropped, numbers parsed the same way under every locale, and
-// problems named "file:line: what".
+// The text of the readable source formats: lines split into words with '#' comments dropped,
+// numbers parsed the same way under every locale, and problems named "file:line: what".
+// Whole files in and out are Files.h's.
 #pragma once
-
-#include "ByteWriter.h"
 
 #include <cstdint>
 #include <string>
@@ -38,28 +36,6 @@ private:
 };
 // False, naming the file, for UTF-16 text, whose words would match no keyword.
 bool CheckTextEncoding(const std::string& text, const std::string& path, std::string& error);
-
-// The largest file the builder reads: far above any model the game draws, and small enough
-// that a file of any size costs bounded memory and time.
-constexpr uint64_t MaxReadFileSize = 64ull << 20;
-
-// Only a regular file (a link is followed) of at most MaxReadFileSize bytes is read; its
-// size is set. A FIFO, a device or a directory is refused without being opened. A file of
-// more than one hard link is read with a warning (see TakeFileWarnings): its other names may
-// lie anywhere on the disk, outside the folder that the references are confined to.
-bool CheckReadableFile(const std::string& path, uint64_t& size, std::string& error);
-// The warnings about the files checked since the last call, each file named once.
-std::vector<std::string> TakeFileWarnings();
-bool ReadTextFile(const std::string& path, std::string& text, std::string& error);
-bool ReadBinaryFile(const std::string& path, ByteBlock& bytes, std::string& error);
-// Whole or not at all: the old file stays as it was unless the new one was written in full
-// and is on the disk. The new bytes go to a file created new beside it, never through a name
-// or a link that is already there, and are renamed over `path`, which replaces a link there
-// rather than writing through it.
-bool WriteBinaryFile(const std::string& path, const ByteBlock& bytes, std::string& error);
-// As WriteBinaryFile, but a regular file (not a link) at `path` that already holds these
-// bytes is left as it is, its time included; `changed` says which it was.
-bool WriteChangedFile(const std::string& path, const ByteBlock& bytes, bool& changed, std::string& error);
 
 // The whole word must be the number; "1.5x", "" and "inf" are not.
 bool ParseFloat(const std::string& word, float& value);

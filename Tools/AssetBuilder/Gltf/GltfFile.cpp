@@ -2,7 +2,7 @@
 
 #include "ConfinedFileSystem.h"
 #include "MessageText.h"
-#include "TextLines.h"
+#include "Files.h"
 
 #include "Graphics/DataFormats.h"
 
@@ -392,11 +392,10 @@ bool IsReadGltfExtension(const std::string& name) {
     return false;
 }
 
-bool ReadGltfFile(const std::string& path, GltfFile& file, std::string& error) {
+bool ReadGltfFile(const std::string& path, const ByteBlock& bytes, GltfFile& file, std::string& error) {
     file.path = path;
-    ByteBlock bytes;
     GlbChunks chunks;
-    if (!ReadBinaryFile(path, bytes, error) || !ParseDocument(bytes, chunks, file, error)) {
+    if (!ParseDocument(bytes, chunks, file, error)) {
         return false;
     }
     file.sourceBytes = bytes.size();

@@ -30,7 +30,8 @@ struct GltfFile {
 };
 
 // The problem names the file ("PATH: what").
-bool ReadGltfFile(const std::string& path, GltfFile& file, std::string& error);
+// `bytes` are the model file's own.
+bool ReadGltfFile(const std::string& path, const ByteBlock& bytes, GltfFile& file, std::string& error);
 
 // The extensions that the builder reads, and those whose meaning it need not know, as a
 // producer names them in extensionsRequired.

@@ -1,6 +1,6 @@
 #include "GltfJson.h"
 
-#include "ModelLimits.h"
+#include "ModelFormats.h"
 
 #include <cmath>
 #include <vector>

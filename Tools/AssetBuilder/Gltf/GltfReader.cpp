@@ -5,7 +5,7 @@
 #include "GltfFile.h"
 #include "MeshData.h"
 #include "MessageText.h"
-#include "ModelLimits.h"
+#include "ModelFormats.h"
 
 #include <assimp/material.h>
 
@@ -531,13 +531,14 @@ std::unique_ptr<aiScene> AssembleScene(std::vector<std::unique_ptr<aiMaterial>>&
 
 }  // namespace
 
-bool ReadGltfScene(const std::string& path, std::unique_ptr<aiScene>& scene, std::vector<std::string>&,
+bool ReadGltfModel(const std::string& path, const ByteBlock& bytes, ReadModel& model, std::vector<std::string>&,
                    std::string& error) {
+    std::unique_ptr<aiScene>& scene = model.scene;
     GltfFile file;
     std::vector<std::vector<uint32_t>> children;
     std::vector<uint32_t> parentOf;
     std::vector<uint32_t> roots;
-    if (!ReadGltfFile(path, file, error) || !ReadChildren(file, children, error)) {
+    if (!ReadGltfFile(path, bytes, file, error) || !ReadChildren(file, children, error)) {
         return false;
     }
     const std::string treeProblem = FindNodeTreeProblem(children, parentOf);

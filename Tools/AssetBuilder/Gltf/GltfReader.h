@@ -16,11 +16,13 @@
 // Normals, texture coordinates, skins, morph targets, cameras and animations are not read.
 #pragma once
 
+#include "ModelFormats.h"
+
 #include <assimp/scene.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
-bool ReadGltfScene(const std::string& path, std::unique_ptr<aiScene>& scene, std::vector<std::string>& warnings,
-                   std::string& error);
+bool ReadGltfModel(const std::string& path, const ByteBlock& bytes, ReadModel& model,
+                   std::vector<std::string>& warnings, std::string& error);

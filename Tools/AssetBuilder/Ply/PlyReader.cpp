@@ -1,4 +1,4 @@
-#include "PlyReader.h"
+#include "Ply/PlyReader.h"
 
 #include "MeshData.h"
 
@@ -513,7 +513,7 @@ std::unique_ptr<aiScene> MakeScene(PlyModel& model) {
 
 }  // namespace
 
-bool ReadPlyBytes(const std::string& path, const ByteBlock& bytes, std::unique_ptr<aiScene>& scene,
+bool ReadPlyModel(const std::string& path, const ByteBlock& bytes, ReadModel& read, std::vector<std::string>&,
                   std::string& error) {
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());  // read, not copied
     PlyHeader header;
@@ -524,6 +524,6 @@ bool ReadPlyBytes(const std::string& path, const ByteBlock& bytes, std::unique_p
         error = path + ": " + problem;
         return false;
     }
-    scene = MakeScene(model);
+    read.scene = MakeScene(model);
     return true;
 }

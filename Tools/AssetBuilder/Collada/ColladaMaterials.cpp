@@ -1,4 +1,4 @@
-#include "ColladaMaterials.h"
+#include "Collada/ColladaMaterials.h"
 
 #include <algorithm>
 

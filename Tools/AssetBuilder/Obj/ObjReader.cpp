@@ -1,7 +1,8 @@
-#include "ObjCheck.h"
+#include "Obj/ObjReader.h"
 
 #include "ConfinedFileSystem.h"
 #include "MeshData.h"
+#include "Files.h"
 #include "TextLines.h"
 
 #include <assimp/material.h>
@@ -481,8 +482,10 @@ void WarnAboutUndefinedMaterials(const std::string& path, const ObjFile& file, s
                                                                   " no colour"));
 }
 
-bool ReadObjText(const std::string& path, const std::string& text, std::unique_ptr<aiScene>& scene,
-                 std::vector<std::string>& warnings, std::string& error) {
+bool ReadObjModel(const std::string& path, const ByteBlock& bytes, ReadModel& model,
+                  std::vector<std::string>& warnings, std::string& error) {
+    const std::string text(bytes.begin(), bytes.end());
+    std::unique_ptr<aiScene>& scene = model.scene;
     ObjFile file;
     TextLineReader lines(text);
     TextLine line;

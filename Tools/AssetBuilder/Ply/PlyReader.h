@@ -12,7 +12,7 @@
 // units or colour space: the numbers are taken as they stand, the colours as shown (sRGB).
 #pragma once
 
-#include "ByteWriter.h"
+#include "ModelFormats.h"
 
 #include <assimp/scene.h>
 
@@ -21,5 +21,5 @@
 
 // One mesh under the root node, without a material, its faces as the file lists them
 // (polygons as they are: the conversion fans and checks them as it does any format's).
-bool ReadPlyBytes(const std::string& path, const ByteBlock& bytes, std::unique_ptr<aiScene>& scene,
-                  std::string& error);
+bool ReadPlyModel(const std::string& path, const ByteBlock& bytes, ReadModel& model,
+                  std::vector<std::string>& warnings, std::string& error);

@@ -8,6 +8,8 @@
 // file: a part's vertices carry a colour all or none.
 #pragma once
 
+#include "ModelFormats.h"
+
 #include <assimp/scene.h>
 
 #include <memory>
@@ -19,5 +21,5 @@
 // libraries found, or an unnamed one that gives no colour. A missing material library is a
 // warning, and so is a "usemtl" naming a material that the libraries found do not define:
 // the parts that use those materials then take the default colour.
-bool ReadObjText(const std::string& path, const std::string& text, std::unique_ptr<aiScene>& scene,
-                 std::vector<std::string>& warnings, std::string& error);
+bool ReadObjModel(const std::string& path, const ByteBlock& bytes, ReadModel& model,
+                  std::vector<std::string>& warnings, std::string& error);
