@@ -39,6 +39,16 @@ ByteBlock QuantisedPositions() {
     return ByteBlock{0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0x7F, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0x7F, 0, 0, 0, 0};
 }
 
+// Three positions and, from byte 36, one-byte indices of the triangle, one corner more than
+// a mesh may have.
+ByteBlock PositionsAndTooManyIndices() {
+    ByteBlock bytes = TrianglePositions();
+    for (uint64_t corner = 0; corner < 3 * 500000 + 1; ++corner) {
+        bytes.push_back(static_cast<uint8_t>(corner % 3));
+    }
+    return bytes;
+}
+
 const char* const PositionView = R"([{"buffer": 0, "byteLength": 36}])";
 const char* const PositionAccessor = R"([{"bufferView": 0, "componentType": 5126, "count": 3, "type": "VEC3"}])";
 const char* const PositionOnly = R"({"POSITION": 0})";
@@ -147,6 +157,18 @@ const GltfCase GltfCases[] = {
      R"("extensionsUsed": ["EXT_meshopt_compression"], "extensionsRequired": ["EXT_meshopt_compression"],)",
      nullptr,
      "@: its buffer view 0's EXT_meshopt_compression data does not decode (meshoptimizer's error -1)",
+     {}},
+    // Refused before the indices take memory, not once they are placed.
+    {"IndicesBeyondTheMeshBudget",
+     PositionsAndTooManyIndices,
+     R"([{"buffer": 0, "byteLength": 36}, {"buffer": 0, "byteOffset": 36, "byteLength": 1500001}])",
+     R"([{"bufferView": 0, "componentType": 5126, "count": 3, "type": "VEC3"},
+         {"bufferView": 1, "componentType": 5121, "count": 1500001, "type": "SCALAR"}])",
+     R"({"POSITION": 0}, "indices": 1)",
+     PlainNode,
+     "",
+     nullptr,
+     "@: the mesh would have 1500001 face corners, more than the 1500000 a mesh may have",
      {}},
     // Linear red, green and blue, with the alpha of 1 that glTF gives a VEC3 colour.
     {"Vec3ColoursGetAlphaOne",

@@ -248,6 +248,14 @@ bool ReadIndices(GltfData& data, const std::string& element, uint64_t index, Glt
                           ", are not SCALAR of UNSIGNED_BYTE, UNSIGNED_SHORT or UNSIGNED_INT",
                       error);
     }
+    // Held to the mesh's budget before the indices take memory, in the words of the
+    // conversion's own count of the same corners.
+    if (accessor.count > MaxMeshCorners) {
+        return Refuse(data.file,
+                      "the mesh would have " + std::to_string(accessor.count) + " face corners, more than the " +
+                          std::to_string(MaxMeshCorners) + " a mesh may have",
+                      error);
+    }
     geometry.indexed = true;
     return ReadAccessorIndices(data, accessor, geometry.indices, error);
 }
