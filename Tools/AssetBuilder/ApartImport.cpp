@@ -9,9 +9,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -77,7 +77,8 @@ std::string DescribeDuration(std::chrono::milliseconds duration) {
 }
 
 std::string DescribeMemory(uint64_t bytes) {
-    return bytes % (uint64_t{1} << 30) == 0 ? std::to_string(bytes >> 30) + " GiB" : std::to_string(bytes >> 20) + " MiB";
+    return bytes % (uint64_t{1} << 30) == 0 ? std::to_string(bytes >> 30) + " GiB"
+                                            : std::to_string(bytes >> 20) + " MiB";
 }
 
 // The child's answer: whether the model was imported, the error, the warnings, the vertex
@@ -99,18 +100,23 @@ void AppendText(std::string& answer, const std::string& text) {
     answer += text;
 }
 
+void AppendTexts(std::string& answer, const std::vector<std::string>& texts) {
+    AppendCount(answer, texts.size());
+    for (const std::string& text : texts) {
+        AppendText(answer, text);
+    }
+}
+
 std::string EncodeAnswer(bool imported, const MeshData& mesh, const std::vector<std::string>& warnings,
                          const std::string& error) {
     std::string answer(1, imported ? '\1' : '\0');
     AppendText(answer, error);
-    AppendCount(answer, warnings.size());
-    for (const std::string& warning : warnings) {
-        AppendText(answer, warning);
-    }
+    AppendTexts(answer, warnings);
     AppendCount(answer, mesh.vertices.size());
     AppendBytes(answer, mesh.vertices.data(), mesh.vertices.size() * sizeof(MeshVertex));
     AppendCount(answer, mesh.indices.size());
     AppendBytes(answer, mesh.indices.data(), mesh.indices.size() * sizeof(uint32_t));
+    AppendTexts(answer, mesh.colourNotes);
     return answer;
 }
 
@@ -145,6 +151,19 @@ struct AnswerReader {
         at += size;
         return true;
     }
+    bool TakeTexts(std::vector<std::string>& texts) {
+        size_t count = 0;
+        if (!TakeCount(count, sizeof(uint64_t))) {
+            return false;
+        }
+        texts.resize(count);
+        for (std::string& text : texts) {
+            if (!TakeText(text)) {
+                return false;
+            }
+        }
+        return true;
+    }
 };
 
 bool DecodeAnswer(const std::string& answer, bool& imported, MeshData& mesh, std::vector<std::string>& warnings,
@@ -152,14 +171,8 @@ bool DecodeAnswer(const std::string& answer, bool& imported, MeshData& mesh, std
     AnswerReader reader{answer};
     char flag = 0;
     size_t count = 0;
-    if (!reader.TakeBytes(&flag, 1) || !reader.TakeText(error) || !reader.TakeCount(count, sizeof(uint64_t))) {
+    if (!reader.TakeBytes(&flag, 1) || !reader.TakeText(error) || !reader.TakeTexts(warnings)) {
         return false;
-    }
-    warnings.resize(count);
-    for (std::string& warning : warnings) {
-        if (!reader.TakeText(warning)) {
-            return false;
-        }
     }
     if (!reader.TakeCount(count, sizeof(MeshVertex))) {
         return false;
@@ -170,8 +183,11 @@ bool DecodeAnswer(const std::string& answer, bool& imported, MeshData& mesh, std
         return false;
     }
     mesh.indices.resize(count);
+    if (!reader.TakeBytes(mesh.indices.data(), count * sizeof(uint32_t)) || !reader.TakeTexts(mesh.colourNotes)) {
+        return false;
+    }
     imported = flag == '\1';
-    return reader.TakeBytes(mesh.indices.data(), count * sizeof(uint32_t)) && reader.at == answer.size();
+    return reader.at == answer.size();
 }
 
 void WriteAll(int descriptor, const std::string& bytes) {
@@ -316,8 +332,9 @@ std::string DescribeCutShort(const ChildEnd& end, const ImportLimits& limits) {
     if (!end.finished) {
         return "it took longer than " + DescribeDuration(limits.deadline);
     }
-    const bool pastCpu = WIFSIGNALED(end.status) &&
-                         (WTERMSIG(end.status) == SIGXCPU || (WTERMSIG(end.status) == SIGKILL && end.cpuSeconds >= limits.cpuSeconds));
+    const bool pastCpu =
+        WIFSIGNALED(end.status) &&
+        (WTERMSIG(end.status) == SIGXCPU || (WTERMSIG(end.status) == SIGKILL && end.cpuSeconds >= limits.cpuSeconds));
     if (pastCpu) {
         return "it went past its CPU time limit of " + DescribeDuration(std::chrono::seconds(limits.cpuSeconds));
     }
@@ -349,8 +366,8 @@ uint64_t CpuLimit(uint64_t sourceSize) {
     return ImportCpuSecondsFixed + ImportCpuSecondsPerMebibyte * (sourceSize >> 20);
 }
 
-bool ImportModelApart(const std::string& path, MeshData& mesh, std::vector<std::string>& warnings,
-                      std::string& error, std::ostream& progress) {
+bool ImportModelApart(const std::string& path, MeshData& mesh, std::vector<std::string>& warnings, std::string& error,
+                      std::ostream& progress) {
     const ImportLimits limits = LimitsOf(path);
     int ends[2];
     if (pipe(ends) != 0) {

@@ -1,6 +1,7 @@
 #include "Build.h"
 
 #include "ApartImport.h"
+#include "Files.h"
 #include "Inspect.h"
 #include "MaterialCheck.h"
 #include "MeshCheck.h"
@@ -10,12 +11,11 @@
 #include "ModelImport.h"
 #include "SphereGenerator.h"
 #include "TextAssets.h"
-#include "Files.h"
 
 #include <algorithm>
 #include <cctype>
-#include <iterator>
 #include <filesystem>
+#include <iterator>
 #include <sstream>
 #include <system_error>
 #include <vector>
@@ -43,8 +43,12 @@ struct SourceKind {
 };
 
 std::string SummariseMesh(const MeshData& mesh) {
-    return std::to_string(mesh.vertices.size()) + " vertices, " + std::to_string(mesh.indices.size() / 3) +
-           " triangles, " + DescribeExtent(FindExtent(mesh));
+    std::string summary = std::to_string(mesh.vertices.size()) + " vertices, " +
+                          std::to_string(mesh.indices.size() / 3) + " triangles, " + DescribeExtent(FindExtent(mesh));
+    for (const std::string& note : mesh.colourNotes) {
+        summary += "; " + note;
+    }
+    return summary;
 }
 
 std::string DescribeOverFileBudget(uint64_t size) {
@@ -216,9 +220,8 @@ void WarnAboutStaleOutputs(const std::vector<Source>& sources, const std::string
         const std::string fileName = file.filename().string();
         const bool built = std::any_of(sources.begin(), sources.end(),
                                        [&](const Source& source) { return source.outputName == fileName; });
-        const bool output = std::any_of(SourceKinds.begin(), SourceKinds.end(), [&](const SourceKind& kind) {
-            return HasSuffix(fileName, kind.outputSuffix);
-        });
+        const bool output = std::any_of(SourceKinds.begin(), SourceKinds.end(),
+                                        [&](const SourceKind& kind) { return HasSuffix(fileName, kind.outputSuffix); });
         if (output && !built) {
             problems << file.generic_string()
                      << ": warning: no source in the assets makes this file any more, but the game still loads it; "

@@ -20,6 +20,9 @@ struct MeshVertex {
 struct MeshData {
     std::vector<MeshVertex> vertices;
     std::vector<uint32_t> indices;  // three per triangle, counter-clockwise seen from the front
+    // Where colours came from that the build should name: "mesh 'Cube' has the colours of the
+    // image 'checker.png' at its corners".
+    std::vector<std::string> colourNotes;
 };
 
 // The budgets of what the builder makes, counted as the elements are placed (a mesh placed

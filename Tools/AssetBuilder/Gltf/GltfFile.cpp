@@ -1,8 +1,8 @@
 #include "GltfFile.h"
 
 #include "ConfinedFileSystem.h"
-#include "MessageText.h"
 #include "Files.h"
+#include "MessageText.h"
 
 #include "Graphics/DataFormats.h"
 
@@ -28,7 +28,7 @@ const GltfExtension ReadExtensions[] = {
     {"EXT_meshopt_compression", "buffer views decoded with meshoptimizer"},
     {"KHR_meshopt_compression", "buffer views decoded with meshoptimizer"},
     {"KHR_draco_mesh_compression", "primitives decoded with Draco"},
-    {"KHR_texture_transform", "texture coordinates only, which the builder does not use"},
+    {"KHR_texture_transform", "the base-colour image's coordinates moved, turned and scaled"},
 };
 
 struct GlbChunks {
@@ -194,7 +194,8 @@ bool ReadUriBytes(const std::string& modelPath, const std::string& uri, const st
     }
     const std::string path = BesideTheModel(modelPath, uri);
     if (!IsInsideFolder(path, FolderOf(modelPath))) {
-        error = modelPath + ": it refers to " + ShowName(path) + ", which lies outside " + NameFolder(FolderOf(modelPath));
+        error =
+            modelPath + ": it refers to " + ShowName(path) + ", which lies outside " + NameFolder(FolderOf(modelPath));
         return false;
     }
     std::string problem;
@@ -382,6 +383,11 @@ bool ParseDocument(const ByteBlock& bytes, GlbChunks& chunks, GltfFile& file, st
 }
 
 }  // namespace
+
+bool ReadGltfUriBytes(const std::string& modelPath, const std::string& uri, const std::string& item, ByteBlock& bytes,
+                      std::string& error) {
+    return ReadUriBytes(modelPath, uri, item, bytes, error);
+}
 
 bool IsReadGltfExtension(const std::string& name) {
     for (const GltfExtension& extension : ReadExtensions) {
