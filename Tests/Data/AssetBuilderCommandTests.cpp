@@ -2,9 +2,9 @@
 // game's own checks, in the game's own words), its exit codes, and `build` itself.
 #include "Build.h"
 #include "DataTestSupport.h"
+#include "Files.h"
 #include "Inspect.h"
 #include "TextAssets.h"
-#include "Files.h"
 
 #include "Graphics/DataFormats.h"
 
@@ -109,7 +109,9 @@ TEST_P(DamagedFileTest, InspectNamesTheProblemAsTheGameWould) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Data, DamagedFileTest, testing::ValuesIn(DamagedFiles),
-                         [](const testing::TestParamInfo<DamagedFile>& caseInfo) { return std::string(caseInfo.param.name); });
+                         [](const testing::TestParamInfo<DamagedFile>& caseInfo) {
+                             return std::string(caseInfo.param.name);
+                         });
 
 struct ShippedSummary {
     const char* file;
@@ -185,9 +187,10 @@ TEST(InspectImage, TellsWhatTheGameIgnores) {
     mesh.vertices[4].red = 7;
     mesh.indices = {0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 1, 1, 2, 3};
     const std::string shown = InspectInProcess(DataFileKind::Mesh, "x.msh", WithTrailingBytes(EncodeMesh(mesh), 1));
-    for (const char* line : {"x.msh: mesh file, 149 bytes\n  5 vertices, 15 indices (5 triangles)\n",
-                             "\n  vertex 3: position (0, 0, 0) colour (255, 255, 255, 255)\n  ... 1 more vertices\n"
-                             "  indices: 0 1 2 | 0 2 3 | 0 3 4 | 0 4 1 ... 3 more\n  1 bytes after the end, not used\n"}) {
+    for (const char* line :
+         {"x.msh: mesh file, 149 bytes\n  5 vertices, 15 indices (5 triangles)\n",
+          "\n  vertex 3: position (0, 0, 0) colour (255, 255, 255, 255)\n  ... 1 more vertices\n"
+          "  indices: 0 1 2 | 0 2 3 | 0 3 4 | 0 4 1 ... 3 more\n  1 bytes after the end, not used\n"}) {
         EXPECT_NE(shown.find(line), std::string::npos) << line << " in\n" << shown;
     }
 }
@@ -292,22 +295,47 @@ TEST(BuildCommand, FilesThatBuildNothingAreWarnedAboutByName) {
     WriteText(game + "/data/sphere.msh.partial", "");
     const CommandResult result = RunAssetBuilder("build " + Quoted(game + "/Assets") + " " + Quoted(game + "/data"));
     EXPECT_EQ(result.exitCode, ExitSuccess) << result.output;
-    const std::string unknown = ": warning: not a kind of source that the builder reads (.obj, .gltf, .glb, .fbx, "
-                                ".dae, .ply, .sphere); nothing is built from it\n";
+    const std::string unknown =
+        ": warning: not a kind of source that the builder reads (.obj, .gltf, .glb, .fbx, "
+        ".dae, .ply, .sphere); nothing is built from it\n";
     const std::string warnings[] = {
         meshes + "Pyramid.GLB: warning: the builder reads .glb in lower case only; rename the file to build it\n",
         meshes + "notes.txt" + unknown,
         meshes + "pyramid.blend" + unknown,
-        game + "/Assets/Materials/Red.Material.txt: warning: the builder reads .material.txt in lower case only; "
-               "rename the file to build it\n",
-        game + "/data/cube.msh: warning: no source in the assets makes this file any more, but the game still "
-               "loads it; remove it, or bring back its source\n",
+        game +
+            "/Assets/Materials/Red.Material.txt: warning: the builder reads .material.txt in lower case only; "
+            "rename the file to build it\n",
+        game +
+            "/data/cube.msh: warning: no source in the assets makes this file any more, but the game still "
+            "loads it; remove it, or bring back its source\n",
         game + "/data/sphere.msh.partial: warning: part of a file, left by a build that was cut short; remove it\n",
     };
     for (const std::string& warning : warnings) {
         EXPECT_NE(result.output.find(warning), std::string::npos) << warning << "in:\n" << result.output;
     }
     EXPECT_EQ(result.output.find("import.txt: warning"), std::string::npos) << result.output;
+}
+
+// An image that a model's material uses is read with the model: the build names it in the
+// mesh's line, and does not warn about it as a file it passes over.
+TEST(BuildCommand, AnImageThatAModelUsesIsNamedAndNotWarnedAbout) {
+    const std::string game = CopyGameDirectory();
+    const std::string meshes = game + "/Assets/Meshes/";
+    WriteText(meshes + "tile.obj",
+              "mtllib tile.mtl\no Tile\nv 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0.25 0.75\nusemtl Tile\n"
+              "f 1/1 2/1 3/1\n");
+    WriteText(meshes + "tile.mtl", "newmtl Tile\nmap_Kd tile.png\n");
+    WriteFileOrFail(meshes + "tile.png", QuadPng());
+    WriteFileOrFail(meshes + "spare.png", QuadPng());
+    const CommandResult result = RunAssetBuilder("build " + Quoted(game + "/Assets") + " " + Quoted(game + "/built"));
+    EXPECT_EQ(result.exitCode, ExitSuccess) << result.output;
+    EXPECT_NE(result.output.find("/built/tile.msh: 68 bytes, 3 vertices, 1 triangles, extent 1 wide, 1 high, 0 deep "
+                                 "(x 0 to 1, y 0 to 1, z 0 to 0); mesh 'Tile' has the colours of the image "
+                                 "'tile.png' at its corners (from "),
+              std::string::npos)
+        << result.output;
+    EXPECT_EQ(result.output.find("tile.png: warning"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("spare.png: warning: not a kind of source"), std::string::npos) << result.output;
 }
 
 struct FaultyMaterial {
@@ -319,7 +347,8 @@ struct FaultyMaterial {
 const FaultyMaterial FaultyMaterials[] = {
     {"MisspeltUniform", ":4: the shaders have no active uniform g_Colour (misspelt, or never used by them)",
      ": uniform 1: the shaders have no active uniform g_Colour (misspelt, or never used by them)"},
-    {"ColourOfThreeValues", ":4: g_Color is declared vec4 in the shaders, which takes 4 values, but the material gives 3",
+    {"ColourOfThreeValues",
+     ":4: g_Color is declared vec4 in the shaders, which takes 4 values, but the material gives 3",
      ": uniform 1: g_Color is declared vec4 in the shaders, which takes 4 values, but the material gives 3"},
 };
 
@@ -348,7 +377,9 @@ TEST_P(FaultyMaterialTest, FailsTheBuildNamingItsLineAndInspectNamingTheUniform)
 }
 
 INSTANTIATE_TEST_SUITE_P(Data, FaultyMaterialTest, testing::ValuesIn(FaultyMaterials),
-                         [](const testing::TestParamInfo<FaultyMaterial>& caseInfo) { return std::string(caseInfo.param.file); });
+                         [](const testing::TestParamInfo<FaultyMaterial>& caseInfo) {
+                             return std::string(caseInfo.param.file);
+                         });
 
 TEST(BuildCommand, TwoRunsWriteTheSameBytes) {
     const std::string scratch = MakeScratchDirectory();

@@ -6,14 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <sys/wait.h>
-#include <unistd.h>
 
 std::string SourcePath(const std::string& relativePath) {
     return std::string(GAME_SOURCE_DIR) + "/" + relativePath;
@@ -104,8 +104,7 @@ namespace {
 // This process's own scratch root, so that test runs of other build trees at the same time
 // never share a directory; it goes when the process ends.
 struct ScratchRoot {
-    std::filesystem::path path =
-        std::filesystem::path(testing::TempDir()) / ("DataTests-" + std::to_string(getpid()));
+    std::filesystem::path path = std::filesystem::path(testing::TempDir()) / ("DataTests-" + std::to_string(getpid()));
     ~ScratchRoot() {
         std::error_code ignored;
         std::filesystem::remove_all(path, ignored);
@@ -187,4 +186,11 @@ std::string Base64(const ByteBlock& bytes) {
         }
     }
     return text;
+}
+
+ByteBlock QuadPng() {
+    return ByteBlock{137, 80, 78, 71,  13,  10,  26,  10,  0,   0,   0,   13,  73,  72, 68, 82,  0,  0,  0,
+                     2,   0,  0,  0,   2,   8,   6,   0,   0,   0,   114, 182, 13,  36, 0,  0,   0,  19, 73,
+                     68,  65, 84, 120, 156, 99,  248, 207, 192, 240, 31,  12,  129, 52, 8,  24,  3,  0,  72,
+                     252, 9,  43, 47,  98,  161, 225, 0,   0,   0,   0,   73,  69,  78, 68, 174, 66, 96, 130};
 }

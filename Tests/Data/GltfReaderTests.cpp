@@ -49,14 +49,6 @@ ByteBlock PositionsAndTooManyIndices() {
     return bytes;
 }
 
-// A 2 x 2 RGBA PNG: red, green on the top row; blue, and white of alpha 51 below.
-ByteBlock QuadPng() {
-    return ByteBlock{137, 80, 78, 71,  13,  10,  26,  10,  0,   0,   0,   13,  73,  72, 68, 82,  0,  0,  0,
-                     2,   0,  0,  0,   2,   8,   6,   0,   0,   0,   114, 182, 13,  36, 0,  0,   0,  19, 73,
-                     68,  65, 84, 120, 156, 99,  248, 207, 192, 240, 31,  12,  129, 52, 8,  24,  3,  0,  72,
-                     252, 9,  43, 47,  98,  161, 225, 0,   0,   0,   0,   73,  69,  78, 68, 174, 66, 96, 130};
-}
-
 // Three positions, from byte 36 three texture coordinates: the centre of the red texel, a
 // quarter of the way from it to the green one's, and the centre of the white one.
 ByteBlock PositionsAndCoordinates() {

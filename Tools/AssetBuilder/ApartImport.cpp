@@ -117,6 +117,7 @@ std::string EncodeAnswer(bool imported, const MeshData& mesh, const std::vector<
     AppendCount(answer, mesh.indices.size());
     AppendBytes(answer, mesh.indices.data(), mesh.indices.size() * sizeof(uint32_t));
     AppendTexts(answer, mesh.colourNotes);
+    AppendTexts(answer, mesh.imageFiles);
     return answer;
 }
 
@@ -183,7 +184,8 @@ bool DecodeAnswer(const std::string& answer, bool& imported, MeshData& mesh, std
         return false;
     }
     mesh.indices.resize(count);
-    if (!reader.TakeBytes(mesh.indices.data(), count * sizeof(uint32_t)) || !reader.TakeTexts(mesh.colourNotes)) {
+    if (!reader.TakeBytes(mesh.indices.data(), count * sizeof(uint32_t)) || !reader.TakeTexts(mesh.colourNotes) ||
+        !reader.TakeTexts(mesh.imageFiles)) {
         return false;
     }
     imported = flag == '\1';
@@ -410,6 +412,7 @@ bool ImportModelApart(const std::string& path, MeshData& mesh, std::vector<std::
     bool imported = false;
     if (!end.finished || !WIFEXITED(end.status) || WEXITSTATUS(end.status) != 0 ||
         !DecodeAnswer(answer, imported, mesh, warnings, error)) {
+        mesh = MeshData();
         mesh = MeshData();
         warnings.clear();
         error = path + ": its import was cut short: " + DescribeCutShort(end, limits);

@@ -23,6 +23,9 @@ struct MeshData {
     // Where colours came from that the build should name: "mesh 'Cube' has the colours of the
     // image 'checker.png' at its corners".
     std::vector<std::string> colourNotes;
+    // The image files that the model's materials use, as the import opened them (also when
+    // it failed): they are no sources of their own.
+    std::vector<std::string> imageFiles;
 };
 
 // The budgets of what the builder makes, counted as the elements are placed (a mesh placed

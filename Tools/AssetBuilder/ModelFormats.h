@@ -30,6 +30,7 @@ constexpr int MaxModelNesting = 256;
 // inside the import's box, with how its meshes' texture coordinates read it.
 struct BaseColourTexture {
     std::string name;  // as messages name it: "checker.png", "image 0 of cube.glb"
+    std::string path;  // of its file; empty for an image inside the model's own bytes
     RgbaImage image;
     TextureSampling sampling;
     unsigned coordinateSet = 0;                  // the aiMesh::mTextureCoords the image is read by

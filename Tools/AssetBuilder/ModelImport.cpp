@@ -556,6 +556,11 @@ bool ImportModel(const std::string& path, MeshData& mesh, std::vector<std::strin
                       CheckModelBytes(path, *format, bytes, error) && format->read(path, bytes, model, warnings, error);
     const std::vector<std::string> fileWarnings = TakeFileWarnings();  // about what it read, even in vain
     warnings.insert(warnings.end(), fileWarnings.begin(), fileWarnings.end());
+    for (const auto& [material, texture] : model.textureOfMaterial) {
+        if (!texture.path.empty()) {
+            mesh.imageFiles.push_back(texture.path);
+        }
+    }
     if (!read) {
         return false;
     }
@@ -571,6 +576,7 @@ bool ImportModel(const std::string& path, MeshData& mesh, std::vector<std::strin
     if (!CheckMeshResult(path, builder.mesh, builder.parts, error)) {
         return false;
     }
+    builder.mesh.imageFiles = mesh.imageFiles;
     mesh = builder.mesh;
     return true;
 }

@@ -384,6 +384,10 @@ bool ParseDocument(const ByteBlock& bytes, GlbChunks& chunks, GltfFile& file, st
 
 }  // namespace
 
+std::string GltfUriFilePath(const std::string& modelPath, const std::string& uri) {
+    return uri.compare(0, 5, "data:") == 0 || HasScheme(uri) ? std::string() : BesideTheModel(modelPath, uri);
+}
+
 bool ReadGltfUriBytes(const std::string& modelPath, const std::string& uri, const std::string& item, ByteBlock& bytes,
                       std::string& error) {
     return ReadUriBytes(modelPath, uri, item, bytes, error);

@@ -35,6 +35,8 @@ bool ReadGltfFile(const std::string& path, const ByteBlock& bytes, GltfFile& fil
 
 // The bytes that a URI names: base64 `data:`, or a file inside the model's folder. `item`
 // names what has the URI in problems ("image 2").
+// The file that a URI names, beside the model; empty for a data: URI or another scheme.
+std::string GltfUriFilePath(const std::string& modelPath, const std::string& uri);
 bool ReadGltfUriBytes(const std::string& modelPath, const std::string& uri, const std::string& item, ByteBlock& bytes,
                       std::string& error);
 

@@ -51,10 +51,12 @@ std::string ImageName(const GltfFile& file, uint64_t index, const Json& image) {
            ShowName(std::filesystem::path(file.path).filename().generic_string());
 }
 
-bool ReadImageBytes(GltfData& data, uint64_t index, const Json& image, ByteBlock& bytes, std::string& error) {
+bool ReadImageBytes(GltfData& data, uint64_t index, const Json& image, BaseColourTexture& texture, ByteBlock& bytes,
+                    std::string& error) {
     const std::string item = "image " + std::to_string(index);
     const Json* uri = FindMember(image, "uri");
     if (uri) {
+        texture.path = uri->is_string() ? GltfUriFilePath(data.file.path, uri->get<std::string>()) : std::string();
         return uri->is_string() ? ReadGltfUriBytes(data.file.path, uri->get<std::string>(), item, bytes, error)
                                 : Refuse(data.file, "its " + item + "'s uri is not a string", error);
     }
@@ -143,9 +145,7 @@ void IgnoreAlphaWhereOpaque(const Json& material, BaseColourTexture& texture) {
         return;
     }
     texture.factor[3] = 1.0f;
-    for (size_t i = 3; i < texture.image.texels.size(); i += 4) {
-        texture.image.texels[i] = 255;
-    }
+    IgnoreImageAlpha(texture.image);
 }
 
 bool ReadTexture(GltfData& data, const Json& material, const Json& info, BaseColourTexture& texture,
@@ -176,7 +176,7 @@ bool ReadTexture(GltfData& data, const Json& material, const Json& info, BaseCol
     const Json& imageItem = *FindItemOf(data.file, "images", image);
     texture.name = ImageName(data.file, image, imageItem);
     std::string problem;
-    if (!ReadImageBytes(data, image, imageItem, bytes, error)) {
+    if (!ReadImageBytes(data, image, imageItem, texture, bytes, error)) {
         return false;
     }
     if (!DecodeImage(bytes.data(), bytes.size(), texture.name, texture.image, problem)) {
