@@ -1,6 +1,7 @@
 #include "Fbx/FbxReader.h"
 
 #include "AssimpReader.h"
+#include "AssimpTextures.h"
 
 #include <cstdint>
 #include <string>
@@ -27,8 +28,9 @@ bool FindFbxConversion(const std::string& path, const aiScene& scene, aiMatrix4x
     bool used[3] = {false, false, false};
     for (int i = 0; i < 3; ++i) {
         if (axes[i] < 0 || axes[i] > 2 || used[axes[i]] || (signs[i] != 1 && signs[i] != -1)) {
-            error = path + ": the file's CoordAxis, UpAxis and FrontAxis are not three different axes, each with a "
-                           "sign of 1 or -1";
+            error = path +
+                    ": the file's CoordAxis, UpAxis and FrontAxis are not three different axes, each with a "
+                    "sign of 1 or -1";
             return false;
         }
         used[axes[i]] = true;
@@ -52,5 +54,6 @@ bool FindFbxConversion(const std::string& path, const aiScene& scene, aiMatrix4x
 bool ReadFbxModel(const std::string& path, const ByteBlock& bytes, ReadModel& model, std::vector<std::string>&,
                   std::string& error) {
     return ReadAssimpScene(path, bytes, "FBX", model.scene, error) &&
-           FindFbxConversion(path, *model.scene, model.rootPlacement, error);
+           FindFbxConversion(path, *model.scene, model.rootPlacement, error) &&
+           ReadAssimpBaseColourTextures(path, *model.scene, model.textureOfMaterial, error);
 }
