@@ -59,7 +59,7 @@ bool ReadImage(const std::string& path, const aiScene& scene, const std::string&
                std::string& error) {
     std::string problem;
     if (const aiTexture* embedded = scene.GetEmbeddedTexture(reference.c_str())) {
-        texture.name = "the embedded " + ShowName(reference);
+        texture.name = reference[0] == '*' ? "embedded image " + ShowName(reference.substr(1)) : ShowName(reference);
         const bool decoded = embedded->mHeight == 0
                                  ? DecodeImage(reinterpret_cast<const uint8_t*>(embedded->pcData), embedded->mWidth,
                                                texture.name, texture.image, problem)
