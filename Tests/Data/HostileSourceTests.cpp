@@ -507,7 +507,7 @@ const HostileModel UnboundedGeometry[] = {
      "@/m.gltf: the mesh would have 1000000 triangles, more than the 500000 a mesh may have"},
     {"TrianglesOfOneByteIndices", "m.gltf",
      [](const std::string& meshes) { WriteIndexedGltf(meshes, R"([{"mesh": 0}])", 3 * 500001); },
-     "@/m.gltf: the mesh would have 500001 triangles, more than the 500000 a mesh may have"},
+     "@/m.gltf: the mesh would have 1500003 face corners, more than the 1500000 a mesh may have"},
     {"TrianglesAtTheBudget", "m.gltf", [](const std::string& meshes) { WriteIndexedGltf(meshes, NodeFan(2500), 600); },
      ""},
     // Lines give no triangles, but each corner is work. (glTF's lines are refused at once, by

@@ -57,20 +57,6 @@ private:
     std::string m_folder;
 };
 
-// The frame's pixel at (x, y), counted from the bottom left, after one draw of the object at
-// the origin seen from (0, 0, 10), as the demo scene's camera looks.
-std::array<int, 3> DrawAndRead(Renderable& renderable, int x, int y) {
-    renderable.UpdateTransforms(Vector3{0.0f, 0.0f, 0.0f}, Quaternion(), Vector3{0.0f, 0.0f, 10.0f}, Quaternion(),
-                                4.0f / 3.0f);
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glDepthMask(GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    renderable.Draw();
-    std::array<unsigned char, 4> pixel{};
-    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel.data());
-    return {pixel[0], pixel[1], pixel[2]};
-}
-
 bool IsBlack(const std::array<int, 3>& pixel) {
     return pixel == std::array<int, 3>{0, 0, 0};
 }
@@ -86,9 +72,9 @@ TEST_F(FilesOnDisk, AMeshWithAFarVertexIsDrawn) {
     Renderable triangle;
     ASSERT_TRUE(triangle.Load(meshPath.c_str(), "data/OpaqueDefault.material"));
     EXPECT_EQ(triangle.GetMesh()->GetIndexCount(), 3u);
-    EXPECT_FALSE(IsBlack(DrawAndRead(triangle, 400, 300))) << "the centre";
-    EXPECT_FALSE(IsBlack(DrawAndRead(triangle, 790, 300))) << "the right edge, toward the far vertex";
-    EXPECT_TRUE(IsBlack(DrawAndRead(triangle, 400, 550))) << "above the triangle";
+    EXPECT_FALSE(IsBlack(DrawAtOriginAndRead(triangle, Quaternion(), 400, 300))) << "the centre";
+    EXPECT_FALSE(IsBlack(DrawAtOriginAndRead(triangle, Quaternion(), 790, 300))) << "the right edge, toward the far vertex";
+    EXPECT_TRUE(IsBlack(DrawAtOriginAndRead(triangle, Quaternion(), 400, 550))) << "above the triangle";
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     triangle.Release();
 }

@@ -24,25 +24,10 @@ float LightShare(float nx, float ny, float nz) {
 }
 
 constexpr float Degrees = 3.14159265f / 180.0f;
-const Vector3 Camera{0.0f, 0.0f, 10.0f};
 const Vector3 Up{0.0f, 1.0f, 0.0f};
 
-class Lighting : public GraphicsTest {
-protected:
-    // Draws the object at the origin, seen from (0, 0, 10), and reads the pixel at (x, y)
-    // of the 800 by 600 frame, counted from the bottom left as OpenGL does.
-    static std::array<int, 3> DrawAndRead(Renderable& renderable, Quaternion orientation, int x, int y) {
-        renderable.UpdateTransforms(Vector3{0.0f, 0.0f, 0.0f}, orientation, Camera, Quaternion(), 4.0f / 3.0f);
-        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-        glDepthMask(GL_TRUE);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        renderable.Draw();
-        std::array<unsigned char, 4> pixel{};
-        glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel.data());
-        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-        return {pixel[0], pixel[1], pixel[2]};
-    }
-};
+// Each draw shows the object at the origin, seen from (0, 0, 10).
+class Lighting : public GraphicsTest {};
 
 // A white 4 by 4 square facing +z, so that the pixel at the frame's centre shows the light
 // share of its normal alone. Written beside data/, in the build's own directory.
@@ -69,7 +54,7 @@ TEST_F(Lighting, AFlatFaceTakesTheBrightnessOfItsTurnedNormal) {
         const Matrix4x4 turn(orientation, Vector3{0.0f, 0.0f, 0.0f});
         // The square's normal (0, 0, 1) as the turn carries it into the world.
         const int expected = static_cast<int>(std::lround(255.0f * LightShare(turn.e[2], turn.e[6], turn.e[10])));
-        const std::array<int, 3> pixel = DrawAndRead(square, orientation, 400, 300);
+        const std::array<int, 3> pixel = DrawAtOriginAndRead(square, orientation, 400, 300);
         for (int channel : pixel) {
             EXPECT_NEAR(channel, expected, 1);
         }
@@ -85,10 +70,10 @@ TEST_F(Lighting, ASphereLooksTheSameHoweverItIsTurned) {
     // Its centre faces the camera, straight along +z; its upper left faces the light more
     // than its lower right. Within a few levels, which its facets may change.
     const int centre = static_cast<int>(std::lround(255.0f * LightShare(0.0f, 0.0f, 1.0f)));
-    const std::array<int, 3> centreUnturned = DrawAndRead(sphere, Quaternion(), 400, 300);
+    const std::array<int, 3> centreUnturned = DrawAtOriginAndRead(sphere, Quaternion(), 400, 300);
     EXPECT_NEAR(centreUnturned[0], centre, 4);
-    const int upperLeft = DrawAndRead(sphere, Quaternion(), 370, 330)[0];
-    const int lowerRight = DrawAndRead(sphere, Quaternion(), 430, 270)[0];
+    const int upperLeft = DrawAtOriginAndRead(sphere, Quaternion(), 370, 330)[0];
+    const int lowerRight = DrawAtOriginAndRead(sphere, Quaternion(), 430, 270)[0];
     EXPECT_GT(upperLeft, lowerRight + 60);
 
     const Vector3 tilted{0.6f, 0.0f, 0.8f};
@@ -96,9 +81,9 @@ TEST_F(Lighting, ASphereLooksTheSameHoweverItIsTurned) {
                                           Quaternion(180.0f * Degrees, tilted)}) {
         SCOPED_TRACE("turned by (" + std::to_string(orientation.w) + ", " + std::to_string(orientation.x) + ", " +
                      std::to_string(orientation.y) + ", " + std::to_string(orientation.z) + ")");
-        EXPECT_NEAR(DrawAndRead(sphere, orientation, 400, 300)[0], centreUnturned[0], 4);
-        EXPECT_NEAR(DrawAndRead(sphere, orientation, 370, 330)[0], upperLeft, 4);
-        EXPECT_NEAR(DrawAndRead(sphere, orientation, 430, 270)[0], lowerRight, 4);
+        EXPECT_NEAR(DrawAtOriginAndRead(sphere, orientation, 400, 300)[0], centreUnturned[0], 4);
+        EXPECT_NEAR(DrawAtOriginAndRead(sphere, orientation, 370, 330)[0], upperLeft, 4);
+        EXPECT_NEAR(DrawAtOriginAndRead(sphere, orientation, 430, 270)[0], lowerRight, 4);
     }
     sphere.Release();
 }
