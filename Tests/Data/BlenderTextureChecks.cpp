@@ -1,8 +1,8 @@
 // The builder's bake of a base-colour texture against Blender's own: for each face corner that
 // Blender/bake-texture.py baked with Cycles (its image, wrap mode, factor, texture coordinate
 // and colour bytes), the builder's decoder, sampler and bake give the same bytes, within 2.
-// And a textured cube that Blender/textured-cube.py baked and exported as glTF, OBJ and FBX
-// builds from each export into the colours that Blender bakes at the same corners, within 2.
+// And a textured cube that Blender/textured-cube.py baked and exported as glTF, OBJ, FBX and
+// COLLADA builds from each export into the colours that Blender bakes at its corners, within 2.
 // Run through Blender/bake-texture.sh, which sets BLENDER_TEXTURE_BAKE_FILE and
 // BLENDER_TEXTURED_CUBE_DIRECTORY.
 #include "DataTestSupport.h"
@@ -164,7 +164,7 @@ TEST(BlenderTextureBake, ATexturedCubeArrivesInBlendersCornerColoursFromEachForm
     }
     const std::vector<CubeCorner> corners = ReadCubeCorners(std::string(directory) + "/corners.txt");
     ASSERT_EQ(corners.size(), 24u);
-    for (const char* file : {"cube.glb", "cube.obj", "cube.fbx"}) {
+    for (const char* file : {"cube.glb", "cube.obj", "cube.fbx", "cube.dae"}) {
         MeshData mesh;
         std::vector<std::string> warnings;
         std::string error;

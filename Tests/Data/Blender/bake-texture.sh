@@ -2,7 +2,7 @@
 # The builder's bake of a base-colour texture against Blender's: Debian's Blender, headless,
 # bakes the textures of Tests/Data/Textures into face corners (bake-texture.py), and the checks
 # bake the same corners with the builder's code; then it bakes a textured cube and exports it
-# as glTF, OBJ and FBX (textured-cube.py), and the checks build each export and compare its
+# as glTF, OBJ, FBX and COLLADA (textured-cube.py), and the checks build each export and compare its
 # corner colours with Blender's bake.
 #   bake-texture.sh CHECKS OUTPUT_DIRECTORY
 # Exits 77 (skipped) only when Blender is not installed: scripts/install-dependencies.sh

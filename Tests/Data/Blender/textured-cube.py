@@ -7,7 +7,8 @@
 #     x y z red green blue
 # in the game's axes (Blender's x, z, -y) and sRGB bytes. Then, with the baked colours
 # removed again (else they would be the vertex colours), exports the cube as cube.glb,
-# cube.obj (with cube.mtl and the image copied beside) and cube.fbx (the image embedded).
+# cube.obj (with cube.mtl, the image beside), cube.fbx (the image embedded) and cube.dae (its
+# <init_from> naming the image beside it).
 import os
 import shutil
 import sys
@@ -66,6 +67,7 @@ def export(output_directory):
     bpy.ops.export_scene.gltf(filepath=base + ".glb", export_format="GLB")
     bpy.ops.wm.obj_export(filepath=base + ".obj", path_mode="RELATIVE")
     bpy.ops.export_scene.fbx(filepath=base + ".fbx", path_mode="COPY", embed_textures=True)
+    bpy.ops.wm.collada_export(filepath=base + ".dae")
 
 
 def main():
