@@ -2,9 +2,9 @@
 // game's own checks, in the game's own words), its exit codes, and `build` itself.
 #include "Build.h"
 #include "DataTestSupport.h"
-#include "Files.h"
 #include "Inspect.h"
 #include "TextAssets.h"
+#include "Files.h"
 
 #include "Graphics/DataFormats.h"
 
@@ -109,9 +109,7 @@ TEST_P(DamagedFileTest, InspectNamesTheProblemAsTheGameWould) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Data, DamagedFileTest, testing::ValuesIn(DamagedFiles),
-                         [](const testing::TestParamInfo<DamagedFile>& caseInfo) {
-                             return std::string(caseInfo.param.name);
-                         });
+                         [](const testing::TestParamInfo<DamagedFile>& caseInfo) { return std::string(caseInfo.param.name); });
 
 struct ShippedSummary {
     const char* file;
@@ -187,10 +185,9 @@ TEST(InspectImage, TellsWhatTheGameIgnores) {
     mesh.vertices[4].red = 7;
     mesh.indices = {0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 1, 1, 2, 3};
     const std::string shown = InspectInProcess(DataFileKind::Mesh, "x.msh", WithTrailingBytes(EncodeMesh(mesh), 1));
-    for (const char* line :
-         {"x.msh: mesh file, 149 bytes\n  5 vertices, 15 indices (5 triangles)\n",
-          "\n  vertex 3: position (0, 0, 0) colour (255, 255, 255, 255)\n  ... 1 more vertices\n"
-          "  indices: 0 1 2 | 0 2 3 | 0 3 4 | 0 4 1 ... 3 more\n  1 bytes after the end, not used\n"}) {
+    for (const char* line : {"x.msh: mesh file, 149 bytes\n  5 vertices, 15 indices (5 triangles)\n",
+                             "\n  vertex 3: position (0, 0, 0) colour (255, 255, 255, 255)\n  ... 1 more vertices\n"
+                             "  indices: 0 1 2 | 0 2 3 | 0 3 4 | 0 4 1 ... 3 more\n  1 bytes after the end, not used\n"}) {
         EXPECT_NE(shown.find(line), std::string::npos) << line << " in\n" << shown;
     }
 }
@@ -295,19 +292,16 @@ TEST(BuildCommand, FilesThatBuildNothingAreWarnedAboutByName) {
     WriteText(game + "/data/sphere.msh.partial", "");
     const CommandResult result = RunAssetBuilder("build " + Quoted(game + "/Assets") + " " + Quoted(game + "/data"));
     EXPECT_EQ(result.exitCode, ExitSuccess) << result.output;
-    const std::string unknown =
-        ": warning: not a kind of source that the builder reads (.obj, .gltf, .glb, .fbx, "
-        ".dae, .ply, .sphere); nothing is built from it\n";
+    const std::string unknown = ": warning: not a kind of source that the builder reads (.obj, .gltf, .glb, .fbx, "
+                                ".dae, .ply, .sphere); nothing is built from it\n";
     const std::string warnings[] = {
         meshes + "Pyramid.GLB: warning: the builder reads .glb in lower case only; rename the file to build it\n",
         meshes + "notes.txt" + unknown,
         meshes + "pyramid.blend" + unknown,
-        game +
-            "/Assets/Materials/Red.Material.txt: warning: the builder reads .material.txt in lower case only; "
-            "rename the file to build it\n",
-        game +
-            "/data/cube.msh: warning: no source in the assets makes this file any more, but the game still "
-            "loads it; remove it, or bring back its source\n",
+        game + "/Assets/Materials/Red.Material.txt: warning: the builder reads .material.txt in lower case only; "
+               "rename the file to build it\n",
+        game + "/data/cube.msh: warning: no source in the assets makes this file any more, but the game still "
+               "loads it; remove it, or bring back its source\n",
         game + "/data/sphere.msh.partial: warning: part of a file, left by a build that was cut short; remove it\n",
     };
     for (const std::string& warning : warnings) {
@@ -347,8 +341,7 @@ struct FaultyMaterial {
 const FaultyMaterial FaultyMaterials[] = {
     {"MisspeltUniform", ":4: the shaders have no active uniform g_Colour (misspelt, or never used by them)",
      ": uniform 1: the shaders have no active uniform g_Colour (misspelt, or never used by them)"},
-    {"ColourOfThreeValues",
-     ":4: g_Color is declared vec4 in the shaders, which takes 4 values, but the material gives 3",
+    {"ColourOfThreeValues", ":4: g_Color is declared vec4 in the shaders, which takes 4 values, but the material gives 3",
      ": uniform 1: g_Color is declared vec4 in the shaders, which takes 4 values, but the material gives 3"},
 };
 
@@ -377,9 +370,7 @@ TEST_P(FaultyMaterialTest, FailsTheBuildNamingItsLineAndInspectNamingTheUniform)
 }
 
 INSTANTIATE_TEST_SUITE_P(Data, FaultyMaterialTest, testing::ValuesIn(FaultyMaterials),
-                         [](const testing::TestParamInfo<FaultyMaterial>& caseInfo) {
-                             return std::string(caseInfo.param.file);
-                         });
+                         [](const testing::TestParamInfo<FaultyMaterial>& caseInfo) { return std::string(caseInfo.param.file); });
 
 TEST(BuildCommand, TwoRunsWriteTheSameBytes) {
     const std::string scratch = MakeScratchDirectory();

@@ -6,14 +6,14 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <sys/wait.h>
+#include <unistd.h>
 
 std::string SourcePath(const std::string& relativePath) {
     return std::string(GAME_SOURCE_DIR) + "/" + relativePath;
@@ -104,7 +104,8 @@ namespace {
 // This process's own scratch root, so that test runs of other build trees at the same time
 // never share a directory; it goes when the process ends.
 struct ScratchRoot {
-    std::filesystem::path path = std::filesystem::path(testing::TempDir()) / ("DataTests-" + std::to_string(getpid()));
+    std::filesystem::path path =
+        std::filesystem::path(testing::TempDir()) / ("DataTests-" + std::to_string(getpid()));
     ~ScratchRoot() {
         std::error_code ignored;
         std::filesystem::remove_all(path, ignored);

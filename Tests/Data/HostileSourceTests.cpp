@@ -36,8 +36,8 @@ std::string TriangleGltf(const std::string& nodes, const std::string& bufferUri 
     const std::string uri = bufferUri.empty() ? "data:application/octet-stream;base64," + Base64(positions) : bufferUri;
     return R"({"asset": {"version": "2.0"}, "scene": 0, "scenes": [{"nodes": [0]}], "nodes": )" + nodes +
            R"(, "meshes": [{"name": "Tri", "primitives": [{"attributes": {"POSITION": 0}}]}],)"
-           R"( "accessors": [{"bufferView": 0, "componentType": 5126, "count": )" +
-           count + R"(, "type": "VEC3"}], "bufferViews": [{"buffer": 0, "byteLength": )" + size +
+           R"( "accessors": [{"bufferView": 0, "componentType": 5126, "count": )" + count +
+           R"(, "type": "VEC3"}], "bufferViews": [{"buffer": 0, "byteLength": )" + size +
            R"(}], "buffers": [{"byteLength": )" + size + R"(, "uri": ")" + uri + R"("}], "extras": )" + extras + "}";
 }
 
@@ -139,16 +139,10 @@ std::string BinaryFbxOfConnections(const std::vector<std::pair<int64_t, int64_t>
         properties.append(reinterpret_cast<const char*>(&connection.first), 8).append("L");
         properties.append(reinterpret_cast<const char*>(&connection.second), 8);
         const uint32_t end = first + static_cast<uint32_t>(records.size()) + 14 + 25;
-        records += number(end) + number(3) + number(25) +
-                   "\x01"
-                   "C" +
-                   properties;
+        records += number(end) + number(3) + number(25) + "\x01" "C" + properties;
     }
     const uint32_t end = first + static_cast<uint32_t>(records.size() + closer.size());
-    return header + number(end) + number(0) + number(0) +
-           "\x0b"
-           "Connections" +
-           records + closer + closer;
+    return header + number(end) + number(0) + number(0) + "\x0b" "Connections" + records + closer + closer;
 }
 
 // Tests/Data/Models/yellow-tent.dae with one text replaced, as Meshes/m.dae.
@@ -329,11 +323,7 @@ const HostileModel DeepModels[] = {
          std::string fbx = std::string("Kaydara FBX Binary  \0\x1a\0", 23) + std::string("\xE8\x1C\0\0", 4);
          for (uint32_t level = 0; level < depth; ++level) {
              const uint32_t end = static_cast<uint32_t>(fbx.size()) + (recordSize + closerSize) * (depth - level);
-             fbx.append(reinterpret_cast<const char*>(&end), 4)
-                 .append(8, '\0')
-                 .append(
-                     "\x01"
-                     "A");
+             fbx.append(reinterpret_cast<const char*>(&end), 4).append(8, '\0').append("\x01" "A");
          }
          WriteText(meshes + "/m.fbx", fbx + std::string(closerSize * (depth + 1), '\0'));
      },
@@ -345,9 +335,8 @@ const HostileModel DeepModels[] = {
      "@/m.ply: its header has no end_header line"},
     {"PlyHeaderLineThatPlyHasNot", "m.ply",
      [](const std::string& meshes) {
-         WriteText(meshes + "/m.ply",
-                   "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\n"
-                   "property fty float y\nend_header\n0 0\n1 0\n0 1\n");
+         WriteText(meshes + "/m.ply", "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\n"
+                                      "property fty float y\nend_header\n0 0\n1 0\n0 1\n");
      },
      "@/m.ply: its header line 5 is none that PLY has (format, element, property, comment or obj_info)"},
     {"PlyElementWithoutPropertiesBeyondTheFile", "m.ply",
@@ -359,20 +348,18 @@ const HostileModel DeepModels[] = {
     // on such lines.
     {"PlyTextItemOfAnotherShape", "m.ply",
      [](const std::string& meshes) {
-         WriteText(meshes + "/m.ply",
-                   "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty float y\n"
-                   "property float z\nelement face 1\nproperty list uchar int vertex_indices\n"
-                   "end_header\n0 0 0\n1 0 0 0 255\n0 1 0\n3 0 1 2\n");
+         WriteText(meshes + "/m.ply", "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty float y\n"
+                                      "property float z\nelement face 1\nproperty list uchar int vertex_indices\n"
+                                      "end_header\n0 0 0\n1 0 0 0 255\n0 1 0\n3 0 1 2\n");
      },
      "@/m.ply: its line 11 is not item 2 of its element 'vertex' (a number for each property; for a list, its "
      "count and as many numbers)"},
     // A list's count is bounded by the bytes left before anything is kept for its values.
     {"PlyListLongerThanTheFile", "m.ply",
      [](const std::string& meshes) {
-         std::string ply =
-             "ply\nformat binary_little_endian 1.0\nelement vertex 3\nproperty float x\n"
-             "property float y\nproperty float z\nelement face 1\n"
-             "property list int int vertex_indices\nend_header\n";
+         std::string ply = "ply\nformat binary_little_endian 1.0\nelement vertex 3\nproperty float x\n"
+                           "property float y\nproperty float z\nelement face 1\n"
+                           "property list int int vertex_indices\nend_header\n";
          const ByteBlock positions = FloatBytes({0, 0, 0, 1, 0, 0, 0, 1, 0});
          ply.append(positions.begin(), positions.end());
          const int32_t corners[] = {500000000, 0, 1, 2};
@@ -381,10 +368,9 @@ const HostileModel DeepModels[] = {
      "@/m.ply: item 1 of its element 'face' claims a list of 500000000 values, more than the 12 bytes left hold"},
     {"PlyCornersOfAFloatType", "m.ply",
      [](const std::string& meshes) {
-         WriteText(meshes + "/m.ply",
-                   "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty float y\n"
-                   "property float z\nelement face 1\nproperty list uchar float vertex_indices\n"
-                   "end_header\n0 0 0\n1 0 0\n0 1 0\n3 0 1 1e300\n");
+         WriteText(meshes + "/m.ply", "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty float y\n"
+                                      "property float z\nelement face 1\nproperty list uchar float vertex_indices\n"
+                                      "end_header\n0 0 0\n1 0 0\n0 1 0\n3 0 1 1e300\n");
      },
      "@/m.ply: its list vertex_indices holds numbers of a floating-point type, not vertex numbers"},
     {"PlyThatIsNoPly", "m.ply",
@@ -394,25 +380,23 @@ const HostileModel DeepModels[] = {
      "@/m.ply: it does not begin with the line 'ply'"},
     {"PlyCountBeyondTheFile", "m.ply",
      [](const std::string& meshes) {
-         WriteText(meshes + "/m.ply",
-                   "ply\nformat binary_little_endian 1.0\nelement vertex 4000000000\n"
-                   "property float x\nend_header\n0123");
+         WriteText(meshes + "/m.ply", "ply\nformat binary_little_endian 1.0\nelement vertex 4000000000\n"
+                                      "property float x\nend_header\n0123");
      },
      "@/m.ply: its element 'vertex' claims 4000000000 items, more than the 4 bytes after its header hold"},
     {"ColladaIndexThatIsNoNumber", "m.dae",
      [](const std::string& meshes) {
-         WriteText(
-             meshes + "/m.dae",
-             R"(<?xml version="1.0"?>
+         WriteText(meshes + "/m.dae",
+                   R"(<?xml version="1.0"?>
 <COLLADA xmlns="http://www.collada.org/2005/11/COLLADASchema" version="1.4.1"><library_geometries>)"
-             R"(<geometry id="g"><mesh><source id="s"><float_array id="a" count="9">0 0 0 1 0 0 0 1 0</float_array>)"
-             R"(<technique_common><accessor source="#a" count="3" stride="3"><param name="X" type="float"/>)"
-             R"(<param name="Y" type="float"/><param name="Z" type="float"/></accessor></technique_common>)"
-             R"(</source><vertices id="v"><input semantic="POSITION" source="#s"/></vertices>
+                   R"(<geometry id="g"><mesh><source id="s"><float_array id="a" count="9">0 0 0 1 0 0 0 1 0</float_array>)"
+                   R"(<technique_common><accessor source="#a" count="3" stride="3"><param name="X" type="float"/>)"
+                   R"(<param name="Y" type="float"/><param name="Z" type="float"/></accessor></technique_common>)"
+                   R"(</source><vertices id="v"><input semantic="POSITION" source="#s"/></vertices>
 <triangles count="1"><input semantic="VERTEX" source="#v" offset="0"/><p>0 1 2z</p></triangles></mesh>)"
-             R"(</geometry></library_geometries><library_visual_scenes><visual_scene id="s1"><node id="n">)"
-             R"(<instance_geometry url="#g"/></node></visual_scene></library_visual_scenes><scene>)"
-             R"(<instance_visual_scene url="#s1"/></scene></COLLADA>)");
+                   R"(</geometry></library_geometries><library_visual_scenes><visual_scene id="s1"><node id="n">)"
+                   R"(<instance_geometry url="#g"/></node></visual_scene></library_visual_scenes><scene>)"
+                   R"(<instance_visual_scene url="#s1"/></scene></COLLADA>)");
      },
      "@/m.dae: its index list <p> on line 3 holds something other than whole numbers"},
     {"FbxObjectItsOwnParent", "m.fbx",
@@ -424,8 +408,7 @@ const HostileModel DeepModels[] = {
          std::string connections;
          for (int i = 1; i <= 100000; ++i) {
              objects += "\tModel: " + std::to_string(10000 + i) + ", \"Model::Link\", \"Null\" {\n\t}\n";
-             connections +=
-                 "\tC: \"OO\"," + std::to_string(10000 + i) + "," + std::to_string(i > 1 ? 9999 + i : 0) + "\n";
+             connections += "\tC: \"OO\"," + std::to_string(10000 + i) + "," + std::to_string(i > 1 ? 9999 + i : 0) + "\n";
          }
          WriteText(meshes + "/m.fbx", GreenQuadFbxWith(objects, connections));
      },
@@ -446,9 +429,7 @@ const HostileModel DeepModels[] = {
      [](const std::string& meshes) { WriteAlteredTent(meshes, "<vcount>3 3</vcount>", ""); },
      "@/m.dae: its <polylist> on line 41 does not hold the 2 primitives its count attribute gives"},
     {"ColladaPolylistOfMorePrimitivesThanItsCount", "m.dae",
-     [](const std::string& meshes) {
-         WriteAlteredTent(meshes, "<p>0 1 2  1 3 2</p>", "<p>0 1 2  1 3 2</p><p>0 1 2</p>");
-     },
+     [](const std::string& meshes) { WriteAlteredTent(meshes, "<p>0 1 2  1 3 2</p>", "<p>0 1 2  1 3 2</p><p>0 1 2</p>"); },
      "@/m.dae: its <polylist> on line 41 does not hold the 2 primitives its count attribute gives"},
     {"ColladaPolylistLeftOpen", "m.dae",
      [](const std::string& meshes) { WriteAlteredTent(meshes, "</polylist>", "CCCC"); },
@@ -463,14 +444,12 @@ const HostileModel DeepModels[] = {
 const HostileModel UnboundedGeometry[] = {
     {"GltfPositionNotANumber", "m.gltf",
      [](const std::string& meshes) {
-         WriteText(meshes + "/m.gltf",
-                   TriangleGltf(R"([{"mesh": 0}])", "", FloatBytes({0, 0, 0, std::nanf(""), 0, 0, 0, 1, 0})));
+         WriteText(meshes + "/m.gltf", TriangleGltf(R"([{"mesh": 0}])", "", FloatBytes({0, 0, 0, std::nanf(""), 0, 0, 0, 1, 0})));
      },
      "@/m.gltf: mesh 'Tri', vertex 2: the position (nan, 0, 0) is not a number"},
     {"GltfPositionInfinite", "m.gltf",
      [](const std::string& meshes) {
-         WriteText(meshes + "/m.gltf",
-                   TriangleGltf(R"([{"mesh": 0}])", "", FloatBytes({0, 0, 0, 1, 0, 0, 0, HUGE_VALF, 0})));
+         WriteText(meshes + "/m.gltf", TriangleGltf(R"([{"mesh": 0}])", "", FloatBytes({0, 0, 0, 1, 0, 0, 0, HUGE_VALF, 0})));
      },
      "@/m.gltf: mesh 'Tri', vertex 3: the position (0, inf, 0) is not a number"},
     {"GltfScaledBeyondTheBound", "m.gltf",
@@ -480,10 +459,9 @@ const HostileModel UnboundedGeometry[] = {
      "@/m.gltf: mesh 'Tri', vertex 2: placed at (1e+30, 0, 0), but a mesh file holds coordinates from -1e+06 to 1e+06"},
     {"PlyPositionInfinite", "m.ply",
      [](const std::string& meshes) {
-         const std::string header =
-             "ply\nformat binary_little_endian 1.0\nelement vertex 3\nproperty float x\n"
-             "property float y\nproperty float z\nelement face 1\n"
-             "property list uchar int vertex_indices\nend_header\n";
+         const std::string header = "ply\nformat binary_little_endian 1.0\nelement vertex 3\nproperty float x\n"
+                                    "property float y\nproperty float z\nelement face 1\n"
+                                    "property list uchar int vertex_indices\nend_header\n";
          ByteBlock ply(header.begin(), header.end());
          const ByteBlock positions = FloatBytes({0, 0, 0, 1, 0, -HUGE_VALF, 0, 1, 0});
          ply.insert(ply.end(), positions.begin(), positions.end());
@@ -494,9 +472,8 @@ const HostileModel UnboundedGeometry[] = {
     // Nothing of these would show: the check of every reader's result refuses them.
     {"ObjMeshOfTrianglesWithoutArea", "m.obj",
      [](const std::string& meshes) {
-         WriteText(meshes + "/m.obj",
-                   "o Solid\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n"
-                   "o Flat\nv 0 0 1\nv 1 0 1\nv 2 0 1\nf 4 5 6\nf 6 5 4\n");
+         WriteText(meshes + "/m.obj", "o Solid\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n"
+                                      "o Flat\nv 0 0 1\nv 1 0 1\nv 2 0 1\nf 4 5 6\nf 6 5 4\n");
      },
      "@/m.obj: mesh 'Flat': all of its 2 triangles have no area (their corners lie on one line or one point), so "
      "nothing of it would show"},
@@ -507,10 +484,9 @@ const HostileModel UnboundedGeometry[] = {
      ""},
     {"PlyOfOneVertex", "m.ply",
      [](const std::string& meshes) {
-         WriteText(meshes + "/m.ply",
-                   "ply\nformat ascii 1.0\nelement vertex 1\nproperty float x\nproperty float y\n"
-                   "property float z\nelement face 2\nproperty list uchar int vertex_indices\n"
-                   "end_header\n0.5 0.5 0.5\n3 0 0 0\n4 0 0 0 0\n");
+         WriteText(meshes + "/m.ply", "ply\nformat ascii 1.0\nelement vertex 1\nproperty float x\nproperty float y\n"
+                                      "property float z\nelement face 2\nproperty list uchar int vertex_indices\n"
+                                      "end_header\n0.5 0.5 0.5\n3 0 0 0\n4 0 0 0 0\n");
      },
      "@/m.ply: mesh 1: all of its 3 triangles have no area (their corners lie on one line or one point), so "
      "nothing of it would show"},
@@ -555,10 +531,9 @@ const HostileModel UnboundedGeometry[] = {
     {"LinesOfMoreCorners", "m.ply",
      [](const std::string& meshes) {
          constexpr uint32_t lines = 750001;
-         std::string ply =
-             "ply\nformat binary_little_endian 1.0\nelement vertex 3\nproperty float x\n"
-             "property float y\nproperty float z\nelement face " +
-             std::to_string(lines) + "\nproperty list uchar int vertex_indices\nend_header\n";
+         std::string ply = "ply\nformat binary_little_endian 1.0\nelement vertex 3\nproperty float x\n"
+                           "property float y\nproperty float z\nelement face " +
+                           std::to_string(lines) + "\nproperty list uchar int vertex_indices\nend_header\n";
          ply.append(TrianglePositions.begin(), TrianglePositions.end());
          const uint8_t line[9] = {2, 0, 0, 0, 0, 1, 0, 0, 0};  // two corners: vertices 0 and 1
          for (uint32_t i = 0; i < lines; ++i) {
@@ -608,8 +583,7 @@ struct NotAFile {
     const char* problem;
 };
 
-const char* const NotRegular =
-    ": is not a regular file (a FIFO, a device or a socket), which the builder does not read";
+const char* const NotRegular = ": is not a regular file (a FIFO, a device or a socket), which the builder does not read";
 
 const NotAFile NotFiles[] = {
     {"Directory", [](const std::string& path) { fs::create_directory(path); }, ": is a directory, not a file"},
@@ -635,9 +609,7 @@ TEST_P(NotAFileTest, InspectRefusesItAtOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Data, NotAFileTest, testing::ValuesIn(NotFiles),
-                         [](const testing::TestParamInfo<NotAFile>& caseInfo) {
-                             return std::string(caseInfo.param.name);
-                         });
+                         [](const testing::TestParamInfo<NotAFile>& caseInfo) { return std::string(caseInfo.param.name); });
 
 // A copy of the game's directory, Assets/ beside data/, to build in.
 std::string CopyGameDirectory() {
@@ -1029,8 +1001,6 @@ TEST_P(OneReadTest, AssimpReadsTheBytesThatWereChecked) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AssimpFormats, OneReadTest, testing::Values("yellow-tent.dae", "green-quad.fbx"),
-                         [](const testing::TestParamInfo<const char*>& model) {
-                             return FileNameAsTestName(model.param);
-                         });
+                         [](const testing::TestParamInfo<const char*>& model) { return FileNameAsTestName(model.param); });
 
 }  // namespace

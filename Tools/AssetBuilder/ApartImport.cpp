@@ -9,9 +9,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -77,8 +77,7 @@ std::string DescribeDuration(std::chrono::milliseconds duration) {
 }
 
 std::string DescribeMemory(uint64_t bytes) {
-    return bytes % (uint64_t{1} << 30) == 0 ? std::to_string(bytes >> 30) + " GiB"
-                                            : std::to_string(bytes >> 20) + " MiB";
+    return bytes % (uint64_t{1} << 30) == 0 ? std::to_string(bytes >> 30) + " GiB" : std::to_string(bytes >> 20) + " MiB";
 }
 
 // The child's answer: whether the model was imported, the error, the warnings, the vertex
@@ -334,9 +333,8 @@ std::string DescribeCutShort(const ChildEnd& end, const ImportLimits& limits) {
     if (!end.finished) {
         return "it took longer than " + DescribeDuration(limits.deadline);
     }
-    const bool pastCpu =
-        WIFSIGNALED(end.status) &&
-        (WTERMSIG(end.status) == SIGXCPU || (WTERMSIG(end.status) == SIGKILL && end.cpuSeconds >= limits.cpuSeconds));
+    const bool pastCpu = WIFSIGNALED(end.status) &&
+                         (WTERMSIG(end.status) == SIGXCPU || (WTERMSIG(end.status) == SIGKILL && end.cpuSeconds >= limits.cpuSeconds));
     if (pastCpu) {
         return "it went past its CPU time limit of " + DescribeDuration(std::chrono::seconds(limits.cpuSeconds));
     }
@@ -368,8 +366,8 @@ uint64_t CpuLimit(uint64_t sourceSize) {
     return ImportCpuSecondsFixed + ImportCpuSecondsPerMebibyte * (sourceSize >> 20);
 }
 
-bool ImportModelApart(const std::string& path, MeshData& mesh, std::vector<std::string>& warnings, std::string& error,
-                      std::ostream& progress) {
+bool ImportModelApart(const std::string& path, MeshData& mesh, std::vector<std::string>& warnings,
+                      std::string& error, std::ostream& progress) {
     const ImportLimits limits = LimitsOf(path);
     int ends[2];
     if (pipe(ends) != 0) {

@@ -1,7 +1,6 @@
 #include "Build.h"
 
 #include "ApartImport.h"
-#include "Files.h"
 #include "Inspect.h"
 #include "MaterialCheck.h"
 #include "MeshCheck.h"
@@ -11,12 +10,13 @@
 #include "ModelImport.h"
 #include "SphereGenerator.h"
 #include "TextAssets.h"
+#include "Files.h"
 
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
 #include <iterator>
 #include <set>
+#include <filesystem>
 #include <sstream>
 #include <system_error>
 #include <vector>
@@ -231,8 +231,9 @@ void WarnAboutStaleOutputs(const std::vector<Source>& sources, const std::string
         const std::string fileName = file.filename().string();
         const bool built = std::any_of(sources.begin(), sources.end(),
                                        [&](const Source& source) { return source.outputName == fileName; });
-        const bool output = std::any_of(SourceKinds.begin(), SourceKinds.end(),
-                                        [&](const SourceKind& kind) { return HasSuffix(fileName, kind.outputSuffix); });
+        const bool output = std::any_of(SourceKinds.begin(), SourceKinds.end(), [&](const SourceKind& kind) {
+            return HasSuffix(fileName, kind.outputSuffix);
+        });
         if (output && !built) {
             problems << file.generic_string()
                      << ": warning: no source in the assets makes this file any more, but the game still loads it; "

@@ -1,10 +1,10 @@
 #include "ModelImport.h"
 
-#include "Files.h"
 #include "Inspect.h"
 #include "MeshCheck.h"
 #include "MessageText.h"
 #include "ModelFormats.h"
+#include "Files.h"
 #include "TextLines.h"
 #include "Texture/BaseColourBake.h"
 
@@ -75,9 +75,8 @@ bool ReadImportSettings(const std::string& modelPath, ImportSettings& settings, 
     }
     for (const TextLine& line : SplitIntoLines(text)) {
         if (line.words[0] != "default-colour") {
-            error =
-                DescribeLineProblem(settings.path, line.number,
-                                    "unknown keyword '" + line.words[0] + "' (import settings have default-colour)");
+            error = DescribeLineProblem(settings.path, line.number,
+                                        "unknown keyword '" + line.words[0] + "' (import settings have default-colour)");
             return false;
         }
         if (settings.hasDefaultColour) {
@@ -259,7 +258,8 @@ bool AddFace(const MeshContext& context, unsigned faceIndex, MeshBuilder& builde
     for (unsigned i = 1; i + 1 < face.mNumIndices; ++i) {
         const uint32_t second = AddVertex(MakeVertex(context, face.mIndices[i]), builder);
         const uint32_t third = AddVertex(MakeVertex(context, face.mIndices[i + 1]), builder);
-        builder.mesh.indices.insert(builder.mesh.indices.end(), {first, swap ? third : second, swap ? second : third});
+        builder.mesh.indices.insert(builder.mesh.indices.end(),
+                                    {first, swap ? third : second, swap ? second : third});
     }
     return true;
 }
@@ -374,7 +374,8 @@ std::string FormatPosition(const aiVector3D& position) {
 }
 
 bool IsPositionValid(const aiVector3D& position) {
-    return IsMeshCoordinateValid(position.x) && IsMeshCoordinateValid(position.y) && IsMeshCoordinateValid(position.z);
+    return IsMeshCoordinateValid(position.x) && IsMeshCoordinateValid(position.y) &&
+           IsMeshCoordinateValid(position.z);
 }
 
 // Every position must be a number, and where the game will draw it, one the mesh file holds.

@@ -28,9 +28,8 @@ bool FindFbxConversion(const std::string& path, const aiScene& scene, aiMatrix4x
     bool used[3] = {false, false, false};
     for (int i = 0; i < 3; ++i) {
         if (axes[i] < 0 || axes[i] > 2 || used[axes[i]] || (signs[i] != 1 && signs[i] != -1)) {
-            error = path +
-                    ": the file's CoordAxis, UpAxis and FrontAxis are not three different axes, each with a "
-                    "sign of 1 or -1";
+            error = path + ": the file's CoordAxis, UpAxis and FrontAxis are not three different axes, each with a "
+                           "sign of 1 or -1";
             return false;
         }
         used[axes[i]] = true;

@@ -1,8 +1,8 @@
 #include "GltfFile.h"
 
 #include "ConfinedFileSystem.h"
-#include "Files.h"
 #include "MessageText.h"
+#include "Files.h"
 
 #include "Graphics/DataFormats.h"
 
@@ -194,8 +194,7 @@ bool ReadUriBytes(const std::string& modelPath, const std::string& uri, const st
     }
     const std::string path = BesideTheModel(modelPath, uri);
     if (!IsInsideFolder(path, FolderOf(modelPath))) {
-        error =
-            modelPath + ": it refers to " + ShowName(path) + ", which lies outside " + NameFolder(FolderOf(modelPath));
+        error = modelPath + ": it refers to " + ShowName(path) + ", which lies outside " + NameFolder(FolderOf(modelPath));
         return false;
     }
     std::string problem;

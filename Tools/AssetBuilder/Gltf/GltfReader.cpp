@@ -510,9 +510,8 @@ bool CheckNodeBudget(const GltfFile& file, const std::vector<uint32_t>& roots,
         pending.insert(pending.end(), children[node].begin(), children[node].end());
     }
     if (count > MaxModelNodes) {
-        return Refuse(file,
-                      "the model would have " + std::to_string(count) + " nodes, more than the " +
-                          std::to_string(MaxModelNodes) + " a model may have",
+        return Refuse(file, "the model would have " + std::to_string(count) + " nodes, more than the " +
+                                std::to_string(MaxModelNodes) + " a model may have",
                       error);
     }
     return true;

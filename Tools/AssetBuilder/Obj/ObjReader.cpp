@@ -1,9 +1,9 @@
 #include "Obj/ObjReader.h"
 
 #include "ConfinedFileSystem.h"
-#include "Files.h"
 #include "MeshData.h"
 #include "MessageText.h"
+#include "Files.h"
 #include "TextLines.h"
 #include "Texture/BaseColourBake.h"
 #include "Texture/ImageDecoder.h"
@@ -73,8 +73,8 @@ struct ObjFile {
     long normals = 0;
     std::vector<ObjPart> parts = std::vector<ObjPart>(1);
     std::map<std::string, LibraryMaterial> libraryMaterials;  // by name, from the libraries found
-    std::vector<std::string> libraryNames;                    // as the file names them
-    std::map<std::string, int> materialFirstUsed;             // the line of each name's first "usemtl"
+    std::vector<std::string> libraryNames;                   // as the file names them
+    std::map<std::string, int> materialFirstUsed;            // the line of each name's first "usemtl"
 };
 
 bool TakeNumbers(const TextLine& line, const std::string& path, float* values, std::string& error) {
@@ -112,9 +112,9 @@ bool TakeVertex(const TextLine& line, const std::string& path, ObjFile& file, st
     vertex.coloured = count == ColouredValueCount;
     for (size_t i = PositionValueCount; vertex.coloured && i < ColouredValueCount; ++i) {
         if (!(values[i] >= 0.0f && values[i] <= 1.0f)) {
-            error = DescribeLineProblem(
-                path, line.number,
-                "a colour component of vertex " + std::to_string(file.vertices.size() + 1) + " is outside 0 to 1");
+            error = DescribeLineProblem(path, line.number,
+                                        "a colour component of vertex " + std::to_string(file.vertices.size() + 1) +
+                                            " is outside 0 to 1");
             return false;
         }
     }
@@ -155,9 +155,8 @@ bool TakeCorner(const TextLine& line, const std::string& corner, const std::stri
     const std::vector<std::string> parts = SplitCorner(corner);
     if (parts.size() > 3 || parts[0].empty()) {
         error = DescribeLineProblem(path, line.number,
-                                    "'" + corner +
-                                        "' is not a face corner (vertex, vertex/texture, "
-                                        "vertex//normal or vertex/texture/normal)");
+                                    "'" + corner + "' is not a face corner (vertex, vertex/texture, "
+                                                   "vertex//normal or vertex/texture/normal)");
         return false;
     }
     for (size_t i = 0; i < parts.size(); ++i) {
@@ -387,9 +386,9 @@ bool TakeMaterialLibraries(const TextLine& line, const std::string& path, ObjFil
         const std::string libraryPath = (directory / line.words[i]).generic_string();
         file.libraryNames.push_back(line.words[i]);
         if (!IsInsideFolder(libraryPath, directory.generic_string())) {
-            error = DescribeLineProblem(
-                path, line.number,
-                "the material library " + line.words[i] + " lies outside " + NameFolder(directory.generic_string()));
+            error = DescribeLineProblem(path, line.number,
+                                        "the material library " + line.words[i] + " lies outside " +
+                                            NameFolder(directory.generic_string()));
             return false;
         }
         std::error_code ignored;
@@ -440,7 +439,8 @@ bool TakeObjLine(const TextLine& line, const std::string& path, ObjFile& file, s
     }
     if (keyword == "vt" || keyword == "vn") {
         const bool normal = keyword == "vn";
-        if (!TakeValueCount(line, path, normal ? 3 : 1, 3, normal ? "three numbers" : "one to three numbers", error) ||
+        if (!TakeValueCount(line, path, normal ? 3 : 1, 3, normal ? "three numbers" : "one to three numbers",
+                            error) ||
             !TakeNumbers(line, path, values, error)) {
             return false;
         }
@@ -454,10 +454,8 @@ bool TakeObjLine(const TextLine& line, const std::string& path, ObjFile& file, s
         return TakeFace(line, path, file, error);
     }
     if (keyword == "l" || keyword == "p") {
-        error = DescribeLineProblem(path, line.number,
-                                    "'" + keyword +
-                                        "' is a line or a point, which the game "
-                                        "cannot draw");
+        error = DescribeLineProblem(path, line.number, "'" + keyword + "' is a line or a point, which the game "
+                                                                       "cannot draw");
         return false;
     }
     if (keyword == "o" || keyword == "g") {
@@ -645,20 +643,20 @@ void WarnAboutUndefinedMaterials(const std::string& path, const ObjFile& file, s
         return;
     }
     const std::string materials = count == 1 ? "the material '" + first.second + "' is"
-                                             : "the material '" + first.second + "' and " + std::to_string(count - 1) +
-                                                   " more that the file names are";
+                                             : "the material '" + first.second + "' and " +
+                                                   std::to_string(count - 1) + " more that the file names are";
     const std::string where = file.libraryNames.empty()
                                   ? " named, but the file names no material library (mtllib)"
                                   : std::string(" not defined in the material ") +
                                         (file.libraryNames.size() == 1 ? "library " : "libraries ") +
                                         ListLibraries(file.libraryNames);
-    warnings.push_back(DescribeLineProblem(
-        path, first.first,
-        "warning: " + materials + where + "; " + (count == 1 ? "it gives" : "they give") + " no colour"));
+    warnings.push_back(DescribeLineProblem(path, first.first, "warning: " + materials + where + "; " +
+                                                                  (count == 1 ? "it gives" : "they give") +
+                                                                  " no colour"));
 }
 
-bool ReadObjModel(const std::string& path, const ByteBlock& bytes, ReadModel& model, std::vector<std::string>& warnings,
-                  std::string& error) {
+bool ReadObjModel(const std::string& path, const ByteBlock& bytes, ReadModel& model,
+                  std::vector<std::string>& warnings, std::string& error) {
     const std::string text(bytes.begin(), bytes.end());
     std::unique_ptr<aiScene>& scene = model.scene;
     ObjFile file;
