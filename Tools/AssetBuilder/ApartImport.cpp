@@ -411,7 +411,6 @@ bool ImportModelApart(const std::string& path, MeshData& mesh, std::vector<std::
     if (!end.finished || !WIFEXITED(end.status) || WEXITSTATUS(end.status) != 0 ||
         !DecodeAnswer(answer, imported, mesh, warnings, error)) {
         mesh = MeshData();
-        mesh = MeshData();
         warnings.clear();
         error = path + ": its import was cut short: " + DescribeCutShort(end, limits);
         return false;
