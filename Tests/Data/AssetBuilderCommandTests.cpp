@@ -310,6 +310,28 @@ TEST(BuildCommand, FilesThatBuildNothingAreWarnedAboutByName) {
     EXPECT_EQ(result.output.find("import.txt: warning"), std::string::npos) << result.output;
 }
 
+// An image that a model's material uses is read with the model: the build names it in the
+// mesh's line, and does not warn about it as a file it passes over.
+TEST(BuildCommand, AnImageThatAModelUsesIsNamedAndNotWarnedAbout) {
+    const std::string game = CopyGameDirectory();
+    const std::string meshes = game + "/Assets/Meshes/";
+    WriteText(meshes + "tile.obj",
+              "mtllib tile.mtl\no Tile\nv 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0.25 0.75\nusemtl Tile\n"
+              "f 1/1 2/1 3/1\n");
+    WriteText(meshes + "tile.mtl", "newmtl Tile\nmap_Kd tile.png\n");
+    WriteFileOrFail(meshes + "tile.png", QuadPng());
+    WriteFileOrFail(meshes + "spare.png", QuadPng());
+    const CommandResult result = RunAssetBuilder("build " + Quoted(game + "/Assets") + " " + Quoted(game + "/built"));
+    EXPECT_EQ(result.exitCode, ExitSuccess) << result.output;
+    EXPECT_NE(result.output.find("/built/tile.msh: 68 bytes, 3 vertices, 1 triangles, extent 1 wide, 1 high, 0 deep "
+                                 "(x 0 to 1, y 0 to 1, z 0 to 0); mesh 'Tile' has the colours of the image "
+                                 "'tile.png' at its corners (from "),
+              std::string::npos)
+        << result.output;
+    EXPECT_EQ(result.output.find("tile.png: warning"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("spare.png: warning: not a kind of source"), std::string::npos) << result.output;
+}
+
 struct FaultyMaterial {
     const char* file;  // in Tests/Data/Materials
     const char* buildProblem;

@@ -50,3 +50,6 @@ std::string Quoted(const std::string& path);
 ByteBlock FloatBytes(std::initializer_list<float> values);
 // Standard base64 with its '=' padding, as a data URI holds bytes.
 std::string Base64(const ByteBlock& bytes);
+
+// A 2 x 2 RGBA PNG, rows from the top: red, green; blue, and white of alpha 51.
+ByteBlock QuadPng();

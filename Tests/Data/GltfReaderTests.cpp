@@ -49,6 +49,24 @@ ByteBlock PositionsAndTooManyIndices() {
     return bytes;
 }
 
+// Three positions, from byte 36 three texture coordinates: the centre of the red texel, a
+// quarter of the way from it to the green one's, and the centre of the white one.
+ByteBlock PositionsAndCoordinates() {
+    return Concatenate({TrianglePositions(), FloatBytes({0.25f, 0.25f, 0.375f, 0.25f, 0.75f, 0.75f})});
+}
+
+// The same, and from byte 60 the 2 x 2 PNG.
+ByteBlock PositionsCoordinatesAndImage() {
+    return Concatenate({PositionsAndCoordinates(), QuadPng()});
+}
+
+// The PNG cut off inside its pixel data.
+ByteBlock PositionsCoordinatesAndTruncatedImage() {
+    ByteBlock bytes = PositionsCoordinatesAndImage();
+    bytes.resize(bytes.size() - 20);
+    return bytes;
+}
+
 const char* const PositionView = R"([{"buffer": 0, "byteLength": 36}])";
 const char* const PositionAccessor = R"([{"bufferView": 0, "componentType": 5126, "count": 3, "type": "VEC3"}])";
 const char* const PositionOnly = R"({"POSITION": 0})";
@@ -61,11 +79,28 @@ struct GltfCase {
     const char* accessors;
     const char* attributes;
     const char* node;
-    const char* extra;          // more members of the document, each followed by ','
-    const char* uri;            // nullptr: the buffer as base64
-    const char* expectedError;  // '@' is the model's path; nullptr: imported
-    MeshVertex expected[3];     // the first three vertex records, when imported
+    const char* extra;                   // more members of the document, each followed by ','
+    const char* uri;                     // nullptr: the buffer as base64
+    const char* expectedError;           // '@' is the model's path; nullptr: imported
+    MeshVertex expected[3];              // the first three vertex records, when imported
+    const char* primitive = nullptr;     // more members of the primitive, each after ','; nullptr: none
+    const char* expectedNote = nullptr;  // of where the colours came from; nullptr: none
+    const char* expectedWarning = nullptr;
 };
+
+const char* const CoordinateViews =
+    R"([{"buffer": 0, "byteLength": 36}, {"buffer": 0, "byteOffset": 36, "byteLength": 24}])";
+const char* const ImageViews = R"([{"buffer": 0, "byteLength": 36}, {"buffer": 0, "byteOffset": 36, "byteLength": 24},
+    {"buffer": 0, "byteOffset": 60, "byteLength": 76}])";
+const char* const PositionAndCoordinateAccessors =
+    R"([{"bufferView": 0, "componentType": 5126, "count": 3, "type": "VEC3"},
+        {"bufferView": 1, "componentType": 5126, "count": 3, "type": "VEC2"}])";
+const char* const TexturedMaterial = R"(, "material": 0)";
+const char* const TextureNote = "mesh 'Tri' has the colours of the image 'image 0 of m.gltf' at its corners";
+// QuadPng as a data: URI.
+#define QUAD_PNG_URI                                                                                      \
+    "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAIAAAACCAYAAABytg0kAAAAE0lEQVR4nGP4z8DwHwyBNAgYAwBI/" \
+    "AkrL2Kh4QAAAABJRU5ErkJggg=="
 
 const GltfCase GltfCases[] = {
     // A byteStride of 4 for 12-byte elements would read each position over the next.
@@ -205,6 +240,117 @@ const GltfCase GltfCases[] = {
      nullptr,
      nullptr,
      {{-1, 0, 0, 204, 204, 204, 255}, {1, 0, 0, 204, 204, 204, 255}, {-1, 2, 0, 204, 204, 204, 255}}},
+    // The image in a buffer view: each corner the image's bytes at its coordinate, filtered
+    // between texel centres (191.25 of red, 63.75 of green); white's alpha of 51 is ignored,
+    // the material being OPAQUE (glTF's default).
+    {"BaseColourImageInABufferView",
+     PositionsCoordinatesAndImage,
+     ImageViews,
+     PositionAndCoordinateAccessors,
+     R"({"POSITION": 0, "TEXCOORD_0": 1})",
+     PlainNode,
+     R"("materials": [{"pbrMetallicRoughness": {"baseColorTexture": {"index": 0}}}],
+        "textures": [{"source": 0}], "images": [{"bufferView": 2, "mimeType": "image/png"}],)",
+     nullptr,
+     nullptr,
+     {{0, 0, 0, 255, 0, 0, 255}, {1, 0, 0, 191, 64, 0, 255}, {0, 1, 0, 255, 255, 255, 255}},
+     TexturedMaterial,
+     TextureNote,
+     nullptr},
+    // The factor multiplies the linear colour: red's 1 by 0.5 is sRGB 187.5, the filtered
+    // 191.25 (linear 0.5225) by 0.5 is 139.8; green's 63.75 stays. Blended, alpha is the
+    // image's times the factor's: 255 and 51 by 0.25 are 63.75 and 12.75.
+    {"FactorTimesTheImageInLinearLight",
+     PositionsAndCoordinates,
+     CoordinateViews,
+     PositionAndCoordinateAccessors,
+     R"({"POSITION": 0, "TEXCOORD_0": 1})",
+     PlainNode,
+     R"("materials": [{"alphaMode": "BLEND", "pbrMetallicRoughness": {"baseColorTexture": {"index": 0},
+        "baseColorFactor": [0.5, 1, 1, 0.25]}}], "textures": [{"source": 0}], "images": [{"uri": ")" QUAD_PNG_URI
+     R"("}],)",
+     nullptr,
+     nullptr,
+     {{0, 0, 0, 188, 0, 0, 64}, {1, 0, 0, 140, 64, 0, 64}, {0, 1, 0, 188, 255, 255, 13}},
+     TexturedMaterial,
+     TextureNote,
+     nullptr},
+    // KHR_texture_transform moves u by 0.5 and reads TEXCOORD_1; the sampler clamps u, so
+    // 1.25 reads the right column (green) rather than wrapping to red.
+    {"TextureTransformAndClampingSampler",
+     PositionsAndCoordinates,
+     CoordinateViews,
+     PositionAndCoordinateAccessors,
+     R"({"POSITION": 0, "TEXCOORD_1": 1})",
+     PlainNode,
+     R"("extensionsUsed": ["KHR_texture_transform"], "materials": [{"pbrMetallicRoughness": {"baseColorTexture":
+        {"index": 0, "extensions": {"KHR_texture_transform": {"offset": [0.5, 0], "texCoord": 1}}}}}],
+        "samplers": [{"wrapS": 33071}], "textures": [{"source": 0, "sampler": 0}],
+        "images": [{"uri": ")" QUAD_PNG_URI R"("}],)",
+     nullptr,
+     nullptr,
+     {{0, 0, 0, 0, 255, 0, 255}, {1, 0, 0, 0, 255, 0, 255}, {0, 1, 0, 255, 255, 255, 255}},
+     TexturedMaterial,
+     TextureNote,
+     nullptr},
+    // 64 x 64 texels over three corners: the mesh shows the image only there.
+    {"ImageMuchFinerThanTheMesh",
+     PositionsAndCoordinates,
+     CoordinateViews,
+     PositionAndCoordinateAccessors,
+     R"({"POSITION": 0, "TEXCOORD_0": 1})",
+     PlainNode,
+     R"("materials": [{"pbrMetallicRoughness": {"baseColorTexture": {"index": 0}}}], "textures": [{"source": 0}],
+        "images": [{"uri": "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAEAAAABACAIAAAAlC+aJAAAAT0lEQVR42u3PQQkAAAgEsMtkJsMaywi+hcEKLNP1WgQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQELgt+nOE8TEOHaQAAAABJRU5ErkJggg=="}],)",
+     nullptr,
+     nullptr,
+     {{0, 0, 0, 200, 100, 50, 255}, {1, 0, 0, 200, 100, 50, 255}, {0, 1, 0, 200, 100, 50, 255}},
+     TexturedMaterial,
+     TextureNote,
+     "@: mesh 'Tri' shows the image 'image 0 of m.gltf' only at its corners, and the image is much finer than "
+     "the mesh; subdivide the mesh before export, or bake the image into a colour attribute"},
+    {"TexturedMeshWithoutItsCoordinates",
+     PositionsAndCoordinates,
+     CoordinateViews,
+     PositionAndCoordinateAccessors,
+     PositionOnly,
+     PlainNode,
+     R"("materials": [{"pbrMetallicRoughness": {"baseColorTexture": {"index": 0}}}], "textures": [{"source": 0}],
+        "images": [{"uri": ")" QUAD_PNG_URI R"("}],)",
+     nullptr,
+     "@: mesh 'Tri' takes its colour from the image 'image 0 of m.gltf', but has no texture coordinates to read it "
+     "by (set 0)",
+     {},
+     TexturedMaterial},
+    // A KTX2 texture whose file does not require the extension, and gives no fallback.
+    {"BasisTextureWithoutFallback",
+     PositionsAndCoordinates,
+     CoordinateViews,
+     PositionAndCoordinateAccessors,
+     R"({"POSITION": 0, "TEXCOORD_0": 1})",
+     PlainNode,
+     R"("extensionsUsed": ["KHR_texture_basisu"], "materials": [{"pbrMetallicRoughness": {"baseColorTexture":
+        {"index": 0}}}], "textures": [{"extensions": {"KHR_texture_basisu": {"source": 0}}}],
+        "images": [{"uri": "data:image/ktx2;base64,q0tUWCAyMLsNChoK"}],)",
+     nullptr,
+     "@: its texture 0 holds its image as KTX2 (Basis Universal) (KHR_texture_basisu) with no PNG or JPEG "
+     "fallback, and the builder reads PNG and JPEG only; export the textures as PNG or JPEG",
+     {},
+     TexturedMaterial},
+    {"TruncatedImageInABufferView",
+     PositionsCoordinatesAndTruncatedImage,
+     R"([{"buffer": 0, "byteLength": 36}, {"buffer": 0, "byteOffset": 36, "byteLength": 24},
+         {"buffer": 0, "byteOffset": 60, "byteLength": 56}])",
+     PositionAndCoordinateAccessors,
+     R"({"POSITION": 0, "TEXCOORD_0": 1})",
+     PlainNode,
+     R"("materials": [{"pbrMetallicRoughness": {"baseColorTexture": {"index": 0}}}], "textures": [{"source": 0}],
+        "images": [{"bufferView": 2}],)",
+     nullptr,
+     "@: the image 'image 0 of m.gltf' claims 2 x 2 texels, which its 56 bytes cannot hold: it is cut short or "
+     "damaged",
+     {},
+     TexturedMaterial},
 };
 
 std::string WriteCase(const GltfCase& c, const std::string& directory) {
@@ -213,9 +359,9 @@ std::string WriteCase(const GltfCase& c, const std::string& directory) {
     const std::string text = std::string(R"({"asset": {"version": "2.0"}, )") + c.extra +
                              R"( "scene": 0, "scenes": [{"nodes": [0]}], "nodes": [)" + c.node +
                              R"(], "meshes": [{"name": "Tri", "primitives": [{"attributes": )" + c.attributes +
-                             R"(}]}], "accessors": )" + c.accessors + R"(, "bufferViews": )" + c.views +
-                             R"(, "buffers": [{"byteLength": )" + std::to_string(buffer.size()) + R"(, "uri": ")" +
-                             uri + R"("}]})";
+                             (c.primitive ? c.primitive : "") + R"(}]}], "accessors": )" + c.accessors +
+                             R"(, "bufferViews": )" + c.views + R"(, "buffers": [{"byteLength": )" +
+                             std::to_string(buffer.size()) + R"(, "uri": ")" + uri + R"("}]})";
     const std::string path = directory + "/m.gltf";
     WriteFileOrFail(path, ByteBlock(text.begin(), text.end()));
     const std::string settings = "default-colour 0.8 0.8 0.8\n";
@@ -240,6 +386,12 @@ TEST_P(GltfReaderTest, ReadsWhatTheBytesHoldOrRefusesThem) {
         return;
     }
     ASSERT_TRUE(imported) << error;
+    EXPECT_EQ(mesh.colourNotes, c.expectedNote ? std::vector<std::string>{c.expectedNote} : std::vector<std::string>{});
+    std::string expectedWarning = c.expectedWarning ? c.expectedWarning : "";
+    if (!expectedWarning.empty()) {
+        expectedWarning.replace(expectedWarning.find('@'), 1, path);
+    }
+    EXPECT_EQ(warnings, c.expectedWarning ? std::vector<std::string>{expectedWarning} : std::vector<std::string>{});
     ASSERT_EQ(mesh.vertices.size(), 3u);
     for (size_t i = 0; i < 3; ++i) {
         const MeshVertex& got = mesh.vertices[i];

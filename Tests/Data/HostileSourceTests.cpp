@@ -242,6 +242,22 @@ const HostileModel HostileReferences[] = {
     {"ModelIsAFifo", "m.ply",
      [](const std::string& meshes) { ASSERT_EQ(mkfifo((meshes + "/m.ply").c_str(), 0600), 0); },
      "@/m.ply: is not a regular file (a FIFO, a device or a socket), which the builder does not read"},
+    // The tent's diffuse colour from an image (COLLADA's <init_from>) that is cut short.
+    {"ColladaTextureCutShort", "m.dae",
+     [](const std::string& meshes) {
+         ByteBlock image = QuadPng();
+         image.resize(image.size() - 20);
+         WriteFileOrFail(meshes + "/tent.png", image);
+         const ByteBlock bytes = ReadFileOrFail(SourcePath("Tests/Data/Models/yellow-tent.dae"));
+         std::string tent(bytes.begin(), bytes.end());
+         const std::string colour = R"(<color sid="diffuse">1 1 0 1</color>)";
+         tent.replace(tent.find(colour), colour.size(), R"(<texture texture="tent_png" texcoord="UVMap"/>)");
+         tent.replace(tent.find("<library_effects>"), 17,
+                      R"(<library_images><image id="tent_png"><init_from>tent.png</init_from></image>)"
+                      R"(</library_images><library_effects>)");
+         WriteText(meshes + "/m.dae", tent);
+     },
+     "@/m.dae: the image 'tent.png' claims 2 x 2 texels, which its 56 bytes cannot hold: it is cut short or damaged"},
 };
 
 const HostileModel DeepModels[] = {

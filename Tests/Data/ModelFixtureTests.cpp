@@ -74,11 +74,12 @@ protected:
         std::ostringstream out;
         std::ostringstream problems;
         EXPECT_TRUE(BuildAllAssets(game + "/Assets", game + "/data", out, problems)) << problems.str();
-        EXPECT_EQ(problems.str(), game + "/Assets/Meshes/write-gltf.py: warning: not a kind of source that the "
-                                         "builder reads (.obj, .gltf, .glb, .fbx, .dae, .ply, .sphere); nothing is "
-                                         "built from it\n" +
-                                      game + "/Assets/Meshes/lost-library.obj:3: warning: the material library "
-                                             "lost-library.mtl is not beside the file; its materials give no colours\n");
+        // The files that build nothing are named after the builds, which say what the models use.
+        EXPECT_EQ(problems.str(), game + "/Assets/Meshes/lost-library.obj:3: warning: the material library "
+                                         "lost-library.mtl is not beside the file; its materials give no colours\n" +
+                                      game + "/Assets/Meshes/write-gltf.py: warning: not a kind of source that the "
+                                             "builder reads (.obj, .gltf, .glb, .fbx, .dae, .ply, .sphere); nothing is "
+                                             "built from it\n");
         return game + "/data";
     }
 

@@ -99,18 +99,24 @@ void AppendText(std::string& answer, const std::string& text) {
     answer += text;
 }
 
+void AppendTexts(std::string& answer, const std::vector<std::string>& texts) {
+    AppendCount(answer, texts.size());
+    for (const std::string& text : texts) {
+        AppendText(answer, text);
+    }
+}
+
 std::string EncodeAnswer(bool imported, const MeshData& mesh, const std::vector<std::string>& warnings,
                          const std::string& error) {
     std::string answer(1, imported ? '\1' : '\0');
     AppendText(answer, error);
-    AppendCount(answer, warnings.size());
-    for (const std::string& warning : warnings) {
-        AppendText(answer, warning);
-    }
+    AppendTexts(answer, warnings);
     AppendCount(answer, mesh.vertices.size());
     AppendBytes(answer, mesh.vertices.data(), mesh.vertices.size() * sizeof(MeshVertex));
     AppendCount(answer, mesh.indices.size());
     AppendBytes(answer, mesh.indices.data(), mesh.indices.size() * sizeof(uint32_t));
+    AppendTexts(answer, mesh.colourNotes);
+    AppendTexts(answer, mesh.imageFiles);
     return answer;
 }
 
@@ -145,6 +151,19 @@ struct AnswerReader {
         at += size;
         return true;
     }
+    bool TakeTexts(std::vector<std::string>& texts) {
+        size_t count = 0;
+        if (!TakeCount(count, sizeof(uint64_t))) {
+            return false;
+        }
+        texts.resize(count);
+        for (std::string& text : texts) {
+            if (!TakeText(text)) {
+                return false;
+            }
+        }
+        return true;
+    }
 };
 
 bool DecodeAnswer(const std::string& answer, bool& imported, MeshData& mesh, std::vector<std::string>& warnings,
@@ -152,14 +171,8 @@ bool DecodeAnswer(const std::string& answer, bool& imported, MeshData& mesh, std
     AnswerReader reader{answer};
     char flag = 0;
     size_t count = 0;
-    if (!reader.TakeBytes(&flag, 1) || !reader.TakeText(error) || !reader.TakeCount(count, sizeof(uint64_t))) {
+    if (!reader.TakeBytes(&flag, 1) || !reader.TakeText(error) || !reader.TakeTexts(warnings)) {
         return false;
-    }
-    warnings.resize(count);
-    for (std::string& warning : warnings) {
-        if (!reader.TakeText(warning)) {
-            return false;
-        }
     }
     if (!reader.TakeCount(count, sizeof(MeshVertex))) {
         return false;
@@ -170,8 +183,12 @@ bool DecodeAnswer(const std::string& answer, bool& imported, MeshData& mesh, std
         return false;
     }
     mesh.indices.resize(count);
+    if (!reader.TakeBytes(mesh.indices.data(), count * sizeof(uint32_t)) || !reader.TakeTexts(mesh.colourNotes) ||
+        !reader.TakeTexts(mesh.imageFiles)) {
+        return false;
+    }
     imported = flag == '\1';
-    return reader.TakeBytes(mesh.indices.data(), count * sizeof(uint32_t)) && reader.at == answer.size();
+    return reader.at == answer.size();
 }
 
 void WriteAll(int descriptor, const std::string& bytes) {

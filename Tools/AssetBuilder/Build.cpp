@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cctype>
 #include <iterator>
+#include <set>
 #include <filesystem>
 #include <sstream>
 #include <system_error>
@@ -30,7 +31,8 @@ struct BuiltFile {
     uint64_t triangles = 0;  // a mesh's, counted against the build's budget
     std::vector<std::string> warnings;
     std::string error;
-    std::ostream& progress;  // for what the user should see while the build runs
+    std::ostream& progress;               // for what the user should see while the build runs
+    std::vector<std::string> imageFiles;  // that a model uses
 };
 
 using SourceBuilder = bool (*)(const std::string& sourcePath, const GameFiles& files, BuiltFile& built);
@@ -43,8 +45,12 @@ struct SourceKind {
 };
 
 std::string SummariseMesh(const MeshData& mesh) {
-    return std::to_string(mesh.vertices.size()) + " vertices, " + std::to_string(mesh.indices.size() / 3) +
-           " triangles, " + DescribeExtent(FindExtent(mesh));
+    std::string summary = std::to_string(mesh.vertices.size()) + " vertices, " +
+                          std::to_string(mesh.indices.size() / 3) + " triangles, " + DescribeExtent(FindExtent(mesh));
+    for (const std::string& note : mesh.colourNotes) {
+        summary += "; " + note;
+    }
+    return summary;
 }
 
 std::string DescribeOverFileBudget(uint64_t size) {
@@ -68,8 +74,9 @@ bool TakeMesh(const std::string& sourcePath, const MeshData& mesh, BuiltFile& bu
 bool BuildModelMesh(const std::string& sourcePath, const GameFiles&, BuiltFile& built) {
     MeshData mesh;
     // What the child process sends back is checked again here, as any reader's result.
-    return ImportModelApart(sourcePath, mesh, built.warnings, built.error, built.progress) &&
-           CheckMeshResult(sourcePath, mesh, {}, built.error) && TakeMesh(sourcePath, mesh, built);
+    const bool imported = ImportModelApart(sourcePath, mesh, built.warnings, built.error, built.progress);
+    built.imageFiles = mesh.imageFiles;
+    return imported && CheckMeshResult(sourcePath, mesh, {}, built.error) && TakeMesh(sourcePath, mesh, built);
 }
 
 bool BuildSphereMesh(const std::string& sourcePath, const GameFiles&, BuiltFile& built) {
@@ -188,13 +195,21 @@ std::vector<fs::path> SortedFiles(const fs::path& directory) {
     return files;
 }
 
+std::string ComparablePath(const fs::path& path) {
+    std::error_code ignored;
+    return fs::weakly_canonical(path, ignored).generic_string();
+}
+
 // A file that the builder passes over would otherwise go unnoticed: a model saved as
-// Pyramid.GLB, or a .blend file, builds nothing.
-void WarnAboutFilesNotBuilt(const std::string& assetsDirectory, std::ostream& problems) {
+// Pyramid.GLB, or a .blend file, builds nothing. The images that models use are read with
+// them.
+void WarnAboutFilesNotBuilt(const std::string& assetsDirectory, const std::set<std::string>& imageFiles,
+                            std::ostream& problems) {
     for (const std::string& directory : SourceDirectories()) {
         for (const fs::path& file : SortedFiles(fs::path(assetsDirectory) / directory)) {
             const std::string fileName = file.filename().string();
-            if (FindSourceKind(directory, fileName, false) || (directory == "Meshes" && IsCompanion(fileName))) {
+            if (FindSourceKind(directory, fileName, false) || (directory == "Meshes" && IsCompanion(fileName)) ||
+                imageFiles.count(ComparablePath(file)) > 0) {
                 continue;
             }
             const SourceKind* kind = FindSourceKind(directory, fileName, true);
@@ -296,6 +311,7 @@ struct BuildTally {
     int changed = 0;
     int unchanged = 0;
     int failed = 0;
+    std::set<std::string> imageFiles;  // that the models use, as ComparablePath gives them
     uint64_t triangles = 0;
 };
 
@@ -332,11 +348,14 @@ void BuildSource(const Source& source, const GameFiles& files, const std::string
         return;
     }
     const std::string outputPath = (fs::path(dataDirectory) / source.outputName).generic_string();
-    BuiltFile built = {{}, {}, 0, {}, {}, out};
+    BuiltFile built = {{}, {}, 0, {}, {}, out, {}};
     bool changed = false;
     const bool written = source.kind->build(source.path, files, built) && CheckFileBudget(source, built) &&
                          CheckOutput(outputPath, built.bytes, built.error) && CheckBuildBudget(source, built, tally) &&
                          WriteChangedFile(outputPath, built.bytes, changed, built.error);
+    for (const std::string& image : built.imageFiles) {
+        tally.imageFiles.insert(ComparablePath(image));
+    }
     const std::vector<std::string> fileWarnings = TakeFileWarnings();
     built.warnings.insert(built.warnings.end(), fileWarnings.begin(), fileWarnings.end());
     for (const std::string& warning : built.warnings) {
@@ -367,7 +386,6 @@ bool BuildAllAssets(const std::string& assetsDirectory, const std::string& dataD
         problems << assetsDirectory << ": no sources found in Meshes/, Effects/ or Materials/\n";
         return false;
     }
-    WarnAboutFilesNotBuilt(assetsDirectory, problems);
     if (FindDuplicateOutputs(sources, problems)) {
         return false;
     }
@@ -383,6 +401,7 @@ bool BuildAllAssets(const std::string& assetsDirectory, const std::string& dataD
     for (const Source& source : sources) {
         BuildSource(source, files, dataDirectory, out, problems, tally);
     }
+    WarnAboutFilesNotBuilt(assetsDirectory, tally.imageFiles, problems);
     out << CountFiles(tally.changed, "changed") << ", " << tally.unchanged << " unchanged"
         << (tally.failed > 0 ? ", " + std::to_string(tally.failed) + " not built" : std::string()) << '\n';
     return tally.failed == 0;

@@ -20,6 +20,12 @@ struct MeshVertex {
 struct MeshData {
     std::vector<MeshVertex> vertices;
     std::vector<uint32_t> indices;  // three per triangle, counter-clockwise seen from the front
+    // Where colours came from that the build should name: "mesh 'Cube' has the colours of the
+    // image 'checker.png' at its corners".
+    std::vector<std::string> colourNotes;
+    // The image files that the model's materials use, as the import opened them (also when
+    // it failed): they are no sources of their own.
+    std::vector<std::string> imageFiles;
 };
 
 // The budgets of what the builder makes, counted as the elements are placed (a mesh placed

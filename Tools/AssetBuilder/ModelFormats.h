@@ -10,9 +10,11 @@
 #pragma once
 
 #include "ByteWriter.h"
+#include "Texture/TextureSampler.h"
 
 #include <assimp/scene.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,11 +26,24 @@
 // its JSON some 8 levels deep, a character's skeleton some 30 nodes).
 constexpr int MaxModelNesting = 256;
 
-// What a reader gives: the scene, and the placement of its root that the file's own axes and
-// unit call for (FBX's), else none.
+// The image that a material's base (or diffuse) colour comes from, decoded by the reader
+// inside the import's box, with how its meshes' texture coordinates read it.
+struct BaseColourTexture {
+    std::string name;  // as messages name it: "checker.png", "image 0 of cube.glb"
+    std::string path;  // of its file; empty for an image inside the model's own bytes
+    RgbaImage image;
+    TextureSampling sampling;
+    unsigned coordinateSet = 0;                  // the aiMesh::mTextureCoords the image is read by
+    float factor[4] = {1.0f, 1.0f, 1.0f, 1.0f};  // linear, each 0 to 1
+};
+
+// What a reader gives: the scene, the placement of its root that the file's own axes and
+// unit call for (FBX's), else none, and the base-colour images of its materials by the
+// material's index in the scene.
 struct ReadModel {
     std::unique_ptr<aiScene> scene;
     aiMatrix4x4 rootPlacement;
+    std::map<unsigned, BaseColourTexture> textureOfMaterial;
 };
 
 // Problems name the file ("PATH: what"); warnings are added to.

@@ -6,6 +6,7 @@
 #include "ModelFormats.h"
 #include "Files.h"
 #include "TextLines.h"
+#include "Texture/BaseColourBake.h"
 
 #include <assimp/material.h>
 #include <assimp/scene.h>
@@ -40,10 +41,11 @@ struct MeshContext {
     const aiMesh& mesh;
     std::string element;  // "mesh 'Cube'", to name it in problems
     aiMatrix4x4 placement;
-    bool mirrored;             // the placement turns the corners' order round
-    bool linearVertexColours;  // as the format defines them
-    bool hasUniformColour;     // false when the vertices carry their colours
-    MeshVertex uniformColour;  // its colour bytes
+    bool mirrored;                                            // the placement turns the corners' order round
+    bool linearVertexColours;                                 // as the format defines them
+    bool hasUniformColour;                                    // false when the vertices carry their colours
+    MeshVertex uniformColour;                                 // its colour bytes
+    const std::vector<CornerColour>* bakedColours = nullptr;  // each vertex's, from the image
 };
 
 using VertexKey = std::array<uint8_t, 16>;
@@ -52,6 +54,9 @@ struct MeshBuilder {
     MeshData mesh;
     std::map<VertexKey, uint32_t> recordOfVertex;
     std::vector<MeshPart> parts;  // each placement of a mesh that has faces
+    // The colours that an image gives each vertex of a mesh, by the mesh's index: made once,
+    // however many nodes place the mesh.
+    std::map<unsigned, std::vector<CornerColour>> bakedColoursOf;
 };
 
 std::string SettingsPathOf(const std::string& modelPath) {
@@ -153,7 +158,13 @@ bool CheckVertexColours(const MeshContext& context, std::string& error) {
 MeshVertex MakeVertex(const MeshContext& context, unsigned index) {
     const aiVector3D position = context.placement * context.mesh.mVertices[index];
     MeshVertex vertex = context.uniformColour;
-    if (!context.hasUniformColour) {
+    if (context.bakedColours) {
+        const CornerColour& baked = (*context.bakedColours)[index];
+        vertex.red = baked.red;
+        vertex.green = baked.green;
+        vertex.blue = baked.blue;
+        vertex.alpha = baked.alpha;
+    } else if (!context.hasUniformColour) {
         const aiColor4D& c = context.mesh.mColors[0][index];
         SetColourBytes({c.r, c.g, c.b, c.a}, context.linearVertexColours, vertex);
     }
@@ -256,19 +267,93 @@ bool AddFace(const MeshContext& context, unsigned faceIndex, MeshBuilder& builde
 struct SceneContext {
     const std::string& path;
     const aiScene& scene;
+    const std::map<unsigned, BaseColourTexture>& textureOfMaterial;
     const ImportSettings& settings;
     const ModelFormat& format;
+    std::vector<std::string>& warnings;
 };
 
 const aiMaterial* MaterialOf(const aiScene& scene, const aiMesh& mesh) {
     return mesh.mMaterialIndex < scene.mNumMaterials ? scene.mMaterials[mesh.mMaterialIndex] : nullptr;
 }
 
-// The mesh's vertex colours, else its material's colour, else the default colour.
-bool ChooseColours(const SceneContext& scene, MeshContext& context, std::string& error) {
+const BaseColourTexture* TextureOf(const SceneContext& scene, const aiMesh& mesh) {
+    const auto found = scene.textureOfMaterial.find(mesh.mMaterialIndex);
+    return found == scene.textureOfMaterial.end() ? nullptr : &found->second;
+}
+
+bool IsFactorValid(const float (&factor)[4]) {
+    return std::all_of(factor, factor + 4, [](float f) { return f >= 0.0f && f <= 1.0f; });
+}
+
+// The texture coordinates of each triangle's corners, three a triangle, as the faces fan.
+std::vector<TextureCoordinate> TriangleCorners(const aiMesh& mesh, const aiVector3D* coordinates) {
+    std::vector<TextureCoordinate> corners;
+    for (unsigned f = 0; f < mesh.mNumFaces; ++f) {
+        const aiFace& face = mesh.mFaces[f];
+        const bool inRange = std::all_of(face.mIndices, face.mIndices + face.mNumIndices,
+                                         [&](unsigned i) { return i < mesh.mNumVertices; });
+        for (unsigned i = 1; inRange && i + 1 < face.mNumIndices; ++i) {
+            for (unsigned corner : {face.mIndices[0], face.mIndices[i], face.mIndices[i + 1]}) {
+                corners.push_back({coordinates[corner].x, coordinates[corner].y});
+            }
+        }
+    }
+    return corners;
+}
+
+// Each vertex (one corner's attributes, as every reader gives them) takes the image's colour
+// at its texture coordinate; the build names the image, and warns once where the mesh is too
+// coarse to show much of it.
+bool BakeMeshTexture(const SceneContext& scene, unsigned meshIndex, const BaseColourTexture& texture,
+                     MeshContext& context, MeshBuilder& builder, std::string& error) {
+    const auto baked = builder.bakedColoursOf.find(meshIndex);
+    if (baked != builder.bakedColoursOf.end()) {
+        context.bakedColours = &baked->second;
+        return true;
+    }
+    const std::string subject = scene.path + ": " + context.element;
+    const aiVector3D* coordinates = texture.coordinateSet < AI_MAX_NUMBER_OF_TEXTURECOORDS
+                                        ? context.mesh.mTextureCoords[texture.coordinateSet]
+                                        : nullptr;
+    if (!coordinates) {
+        error = subject + " takes its colour from the image '" + texture.name +
+                "', but has no texture coordinates to read it by (set " + std::to_string(texture.coordinateSet) + ")";
+        return false;
+    }
+    if (!IsFactorValid(texture.factor)) {
+        error =
+            subject + ": its material's factor for the image '" + texture.name + "' is not four numbers from 0 to 1";
+        return false;
+    }
+    std::vector<TextureCoordinate> vertexCoordinates;
+    for (unsigned i = 0; i < context.mesh.mNumVertices; ++i) {
+        vertexCoordinates.push_back({coordinates[i].x, coordinates[i].y});
+    }
+    std::vector<CornerColour>& colours = builder.bakedColoursOf[meshIndex];
+    colours = BakeBaseColour(texture.image, texture.sampling, texture.factor, vertexCoordinates);
+    context.bakedColours = &colours;
+    builder.mesh.colourNotes.push_back(context.element + " has the colours of the image '" + texture.name +
+                                       "' at its corners");
+    if (ImageIsFinerThanMesh(texture.image, texture.sampling, TriangleCorners(context.mesh, coordinates))) {
+        scene.warnings.push_back(subject + " shows the image '" + texture.name +
+                                 "' only at its corners, and the image is much finer than the mesh; subdivide "
+                                 "the mesh before export, or bake the image into a colour attribute");
+    }
+    return true;
+}
+
+// The mesh's vertex colours, else its material's image, else its material's colour, else the
+// default colour.
+bool ChooseColours(const SceneContext& scene, unsigned meshIndex, MeshContext& context, MeshBuilder& builder,
+                   std::string& error) {
     context.hasUniformColour = !context.mesh.HasVertexColors(0);
     if (!context.hasUniformColour) {
         return CheckVertexColours(context, error);
+    }
+    const BaseColourTexture* texture = TextureOf(scene, context.mesh);
+    if (texture) {
+        return BakeMeshTexture(scene, meshIndex, *texture, context, builder, error);
     }
     const aiMaterial* material = MaterialOf(scene.scene, context.mesh);
     if (material && FindMaterialColour(*material, context.uniformColour)) {
@@ -328,7 +413,7 @@ bool AddMesh(const SceneContext& scene, unsigned meshIndex, const aiMatrix4x4& p
                            scene.format.linearVertexColours,
                            false,
                            {}};
-    if (!CheckPositions(context, error) || !ChooseColours(scene, context, error)) {
+    if (!CheckPositions(context, error) || !ChooseColours(scene, meshIndex, context, builder, error)) {
         return false;
     }
     const size_t firstIndex = builder.mesh.indices.size();
@@ -472,11 +557,16 @@ bool ImportModel(const std::string& path, MeshData& mesh, std::vector<std::strin
                       CheckModelBytes(path, *format, bytes, error) && format->read(path, bytes, model, warnings, error);
     const std::vector<std::string> fileWarnings = TakeFileWarnings();  // about what it read, even in vain
     warnings.insert(warnings.end(), fileWarnings.begin(), fileWarnings.end());
+    for (const auto& [material, texture] : model.textureOfMaterial) {
+        if (!texture.path.empty()) {
+            mesh.imageFiles.push_back(texture.path);
+        }
+    }
     if (!read) {
         return false;
     }
     MeshBuilder builder;
-    const SceneContext context = {path, *model.scene, settings, *format};
+    const SceneContext context = {path, *model.scene, model.textureOfMaterial, settings, *format, warnings};
     if (!CheckPlacementBudgets(context, error) || !AddNodes(context, model.rootPlacement, builder, error)) {
         return false;
     }
@@ -487,6 +577,7 @@ bool ImportModel(const std::string& path, MeshData& mesh, std::vector<std::strin
     if (!CheckMeshResult(path, builder.mesh, builder.parts, error)) {
         return false;
     }
+    builder.mesh.imageFiles = mesh.imageFiles;
     mesh = builder.mesh;
     return true;
 }

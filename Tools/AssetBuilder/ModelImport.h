@@ -6,6 +6,8 @@
 // scale that the file's own axes and unit call for (FBX's axis settings and UnitScaleFactor;
 // assimp applies COLLADA's up_axis and unit itself), so that one metre is one game unit and
 // y is up. Each corner's colour is its vertex colour when the mesh has vertex colours, else
+// the colour of its material's base-colour image at the corner's texture coordinate, times
+// the material's factor (BaseColourBake.h; the reader decodes the image, ReadModel), else
 // its material's base or diffuse colour (with the material's opacity as its alpha), else the
 // default that NAME.import.txt beside the model names:
 //     default-colour 0.8 0.8 0.8      (red, green, blue and optionally alpha, 0 to 1)

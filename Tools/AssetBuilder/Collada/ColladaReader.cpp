@@ -1,6 +1,7 @@
 #include "Collada/ColladaReader.h"
 
 #include "AssimpReader.h"
+#include "AssimpTextures.h"
 #include "Collada/ColladaMaterials.h"
 
 #include <string>
@@ -33,5 +34,5 @@ bool ReadColladaModel(const std::string& path, const ByteBlock& bytes, ReadModel
         return false;
     }
     UnbindMaterialsOfUnboundInstances(unbound, *model.scene);
-    return true;
+    return ReadAssimpBaseColourTextures(path, *model.scene, model.textureOfMaterial, error);
 }

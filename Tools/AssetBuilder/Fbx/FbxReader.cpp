@@ -1,6 +1,7 @@
 #include "Fbx/FbxReader.h"
 
 #include "AssimpReader.h"
+#include "AssimpTextures.h"
 
 #include <cstdint>
 #include <string>
@@ -52,5 +53,6 @@ bool FindFbxConversion(const std::string& path, const aiScene& scene, aiMatrix4x
 bool ReadFbxModel(const std::string& path, const ByteBlock& bytes, ReadModel& model, std::vector<std::string>&,
                   std::string& error) {
     return ReadAssimpScene(path, bytes, "FBX", model.scene, error) &&
-           FindFbxConversion(path, *model.scene, model.rootPlacement, error);
+           FindFbxConversion(path, *model.scene, model.rootPlacement, error) &&
+           ReadAssimpBaseColourTextures(path, *model.scene, model.textureOfMaterial, error);
 }

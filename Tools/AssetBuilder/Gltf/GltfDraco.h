@@ -13,7 +13,9 @@ struct GltfGeometry {
     std::vector<float> positions;  // x, y, z of each vertex
     std::vector<float> colours;    // red, green, blue, alpha of each vertex (linear, 0 to 1); empty: none
     std::vector<uint32_t> indices;
-    bool indexed = false;  // false: the vertices in order are the corners
+    bool indexed = false;            // false: the vertices in order are the corners
+    std::vector<float> coordinates;  // u, v of each vertex, of the material's image; empty: none
+    unsigned coordinateSet = 0;      // its TEXCOORD_n
 };
 
 // `element` names the primitive in problems ("mesh 'Tower', primitive 1").

@@ -28,7 +28,7 @@ const GltfExtension ReadExtensions[] = {
     {"EXT_meshopt_compression", "buffer views decoded with meshoptimizer"},
     {"KHR_meshopt_compression", "buffer views decoded with meshoptimizer"},
     {"KHR_draco_mesh_compression", "primitives decoded with Draco"},
-    {"KHR_texture_transform", "texture coordinates only, which the builder does not use"},
+    {"KHR_texture_transform", "the base-colour image's coordinates moved, turned and scaled"},
 };
 
 struct GlbChunks {
@@ -382,6 +382,15 @@ bool ParseDocument(const ByteBlock& bytes, GlbChunks& chunks, GltfFile& file, st
 }
 
 }  // namespace
+
+std::string GltfUriFilePath(const std::string& modelPath, const std::string& uri) {
+    return uri.compare(0, 5, "data:") == 0 || HasScheme(uri) ? std::string() : BesideTheModel(modelPath, uri);
+}
+
+bool ReadGltfUriBytes(const std::string& modelPath, const std::string& uri, const std::string& item, ByteBlock& bytes,
+                      std::string& error) {
+    return ReadUriBytes(modelPath, uri, item, bytes, error);
+}
 
 bool IsReadGltfExtension(const std::string& name) {
     for (const GltfExtension& extension : ReadExtensions) {

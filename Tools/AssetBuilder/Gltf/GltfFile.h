@@ -33,6 +33,13 @@ struct GltfFile {
 // `bytes` are the model file's own.
 bool ReadGltfFile(const std::string& path, const ByteBlock& bytes, GltfFile& file, std::string& error);
 
+// The bytes that a URI names: base64 `data:`, or a file inside the model's folder. `item`
+// names what has the URI in problems ("image 2").
+// The file that a URI names, beside the model; empty for a data: URI or another scheme.
+std::string GltfUriFilePath(const std::string& modelPath, const std::string& uri);
+bool ReadGltfUriBytes(const std::string& modelPath, const std::string& uri, const std::string& item, ByteBlock& bytes,
+                      std::string& error);
+
 // The extensions that the builder reads, and those whose meaning it need not know, as a
 // producer names them in extensionsRequired.
 bool IsReadGltfExtension(const std::string& name);

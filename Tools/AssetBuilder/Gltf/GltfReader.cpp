@@ -3,6 +3,7 @@
 #include "GltfAccessors.h"
 #include "GltfDraco.h"
 #include "GltfFile.h"
+#include "GltfTextures.h"
 #include "MeshData.h"
 #include "MessageText.h"
 #include "ModelFormats.h"
@@ -164,6 +165,7 @@ bool ReadNodeTransform(const GltfFile& file, uint32_t index, const Json& node, a
 }
 
 struct SceneParts {
+    const std::map<unsigned, BaseColourTexture>& textureOfMaterial;
     std::vector<std::unique_ptr<aiMesh>> meshes;
     std::map<uint64_t, std::pair<unsigned, unsigned>> meshesOf;  // a glTF mesh's first mesh and count
 };
@@ -260,6 +262,39 @@ bool ReadIndices(GltfData& data, const std::string& element, uint64_t index, Glt
     return ReadAccessorIndices(data, accessor, geometry.indices, error);
 }
 
+bool IsCoordinateComponent(const GltfAccessor& accessor) {
+    return accessor.component != GltfComponent::UnsignedInt;
+}
+
+// TEXCOORD_n of the material's image: floats, or integers (normalised or not) as
+// KHR_mesh_quantization allows, dequantised.
+bool ReadCoordinates(GltfData& data, const std::string& element, const Json& attributes, GltfGeometry& geometry,
+                     std::string& error) {
+    const std::string key = "TEXCOORD_" + std::to_string(geometry.coordinateSet);
+    const Json* value = FindMember(attributes, key.c_str());
+    uint64_t index = 0;
+    GltfAccessor accessor;
+    if (!value) {
+        return true;  // the import names the mesh that has no coordinates for its image
+    }
+    if (!IsWholeNumber(*value, UINT64_MAX, index)) {
+        return Refuse(data.file, element + ": its " + key + " is not an accessor number", error);
+    }
+    if (!ReadAccessorLayout(data, index, accessor, error)) {
+        return false;
+    }
+    if (accessor.type != "VEC2" || !IsCoordinateComponent(accessor) ||
+        accessor.count * 3 != geometry.positions.size()) {
+        return Refuse(data.file,
+                      element + ": its " + key + ", " + NameAccessor(index) + ", is " + std::to_string(accessor.count) +
+                          " " + accessor.type + " of " + NameGltfComponent(accessor.component) +
+                          "; texture coordinates are VEC2 of FLOAT or of 8- or 16-bit integers, one for each of its " +
+                          std::to_string(geometry.positions.size() / 3) + " positions",
+                      error);
+    }
+    return ReadAccessorValues(data, accessor, geometry.coordinates, error);
+}
+
 bool TakeAccessorIndex(const GltfFile& file, const std::string& element, const Json& object, const char* key,
                        const Json*& value, uint64_t& index, std::string& error) {
     value = FindMember(object, key);
@@ -269,8 +304,8 @@ bool TakeAccessorIndex(const GltfFile& file, const std::string& element, const J
     return true;
 }
 
-bool ReadAccessorGeometry(GltfData& data, const std::string& element, const Json& primitive, GltfGeometry& geometry,
-                          std::string& error) {
+bool ReadAccessorGeometry(GltfData& data, const std::string& element, const Json& primitive, bool textured,
+                          GltfGeometry& geometry, std::string& error) {
     const Json* attributes = FindMember(primitive, "attributes");
     const Json* position = nullptr;
     const Json* colour = nullptr;
@@ -289,6 +324,7 @@ bool ReadAccessorGeometry(GltfData& data, const std::string& element, const Json
     }
     return ReadPositions(data, element, positionIndex, geometry, error) &&
            (!colour || ReadColours(data, element, colourIndex, geometry, error)) &&
+           (colour || !textured || ReadCoordinates(data, element, *attributes, geometry, error)) &&
            (!indices || ReadIndices(data, element, indicesIndex, geometry, error));
 }
 
@@ -340,6 +376,14 @@ std::unique_ptr<aiMesh> MakeMesh(const std::string& name, const GltfGeometry& ge
             mesh->mColors[0][i] = aiColor4D(c[0], c[1], c[2], c[3]);
         }
     }
+    if (!geometry.coordinates.empty() && geometry.coordinateSet < AI_MAX_NUMBER_OF_TEXTURECOORDS) {
+        aiVector3D*& coordinates = mesh->mTextureCoords[geometry.coordinateSet];
+        mesh->mNumUVComponents[geometry.coordinateSet] = 2;
+        coordinates = new aiVector3D[mesh->mNumVertices];
+        for (unsigned i = 0; i < mesh->mNumVertices; ++i) {
+            coordinates[i] = aiVector3D(geometry.coordinates[i * 2], geometry.coordinates[i * 2 + 1], 0.0f);
+        }
+    }
     mesh->mNumFaces = static_cast<unsigned>(corners.size() / 3);
     mesh->mFaces = new aiFace[mesh->mNumFaces];
     for (unsigned f = 0; f < mesh->mNumFaces; ++f) {
@@ -380,9 +424,12 @@ bool ReadPrimitive(GltfData& data, const std::string& name, const std::string& e
     }
     GltfGeometry geometry;
     std::vector<uint32_t> corners;
+    const auto texture = parts.textureOfMaterial.find(static_cast<unsigned>(material));
+    const bool textured = texture != parts.textureOfMaterial.end();
+    geometry.coordinateSet = textured ? texture->second.coordinateSet : 0;
     const Json* draco = FindDracoExtension(primitive);
     if (!(draco ? DecodeDracoPrimitive(data, element, *draco, geometry, error)
-                : ReadAccessorGeometry(data, element, primitive, geometry, error)) ||
+                : ReadAccessorGeometry(data, element, primitive, textured, geometry, error)) ||
         !MakeTriangles(data.file, element, draco ? Triangles : mode, geometry, corners, error)) {
         return false;
     }
@@ -541,6 +588,7 @@ std::unique_ptr<aiScene> AssembleScene(std::vector<std::unique_ptr<aiMaterial>>&
 
 bool ReadGltfModel(const std::string& path, const ByteBlock& bytes, ReadModel& model, std::vector<std::string>&,
                    std::string& error) {
+    std::map<unsigned, BaseColourTexture>& textures = model.textureOfMaterial;
     std::unique_ptr<aiScene>& scene = model.scene;
     GltfFile file;
     std::vector<std::vector<uint32_t>> children;
@@ -564,7 +612,10 @@ bool ReadGltfModel(const std::string& path, const ByteBlock& bytes, ReadModel& m
         }
     }
     GltfData data{file, {}, {}, 0};
-    SceneParts parts;
+    if (!ReadGltfBaseColourTextures(data, textures, error)) {
+        return false;
+    }
+    SceneParts parts{textures, {}, {}};
     auto root = std::make_unique<aiNode>();
     if (!MakeNodes(data, roots, children, *root, parts, error)) {
         return false;

@@ -12,8 +12,12 @@
 //   transform holds the scale that the quantiser took out), COLOR_0 (VEC3 or VEC4 of FLOAT or
 //   normalised UNSIGNED_BYTE or UNSIGNED_SHORT; alpha 1 where it has none) and the indices
 //   (UNSIGNED_BYTE, UNSIGNED_SHORT or UNSIGNED_INT), each through GltfAccessors;
-// - each material's baseColorFactor (linear, with its alpha), also of an unnamed material.
-// Normals, texture coordinates, skins, morph targets, cameras and animations are not read.
+// - each material's baseColorFactor (linear, with its alpha), also of an unnamed material,
+//   and its baseColorTexture (GltfTextures.h), decoded into the model's side table, with the
+//   TEXCOORD_n that the texture reads (VEC2 of FLOAT or 8- or 16-bit integers, dequantised)
+//   for each primitive of that material without COLOR_0. A Draco primitive's coordinates are
+//   not read, so a textured one is refused for want of them.
+// Normals, other texture coordinates, skins, morph targets, cameras and animations are not read.
 #pragma once
 
 #include "ModelFormats.h"

@@ -2,8 +2,11 @@
 
 #include "ConfinedFileSystem.h"
 #include "MeshData.h"
+#include "MessageText.h"
 #include "Files.h"
 #include "TextLines.h"
+#include "Texture/BaseColourBake.h"
+#include "Texture/ImageDecoder.h"
 
 #include <assimp/material.h>
 
@@ -28,8 +31,19 @@ struct ObjVertex {
 struct ObjPart {
     std::string name;
     std::string material;
-    std::vector<std::vector<uint32_t>> faces;  // vertex numbers from 0
-    bool coloured = false;                     // as its first corner
+    std::vector<std::vector<uint32_t>> faces;        // vertex numbers from 0
+    std::vector<std::vector<long>> faceCoordinates;  // texture coordinate numbers from 0; -1: none
+    int firstLineWithoutCoordinates = 0;             // of a face with a corner without one; 0: none
+    bool coloured = false;                           // as its first corner
+};
+
+// "map_Kd [options] file": the image that the diffuse colour comes from.
+struct DiffuseMap {
+    std::string path;  // beside the library
+    std::string name;  // as the library writes it
+    std::string library;
+    int line = 0;
+    TextureSampling sampling;
 };
 
 // A material of a library, as far as it gives what the game draws with.
@@ -39,6 +53,8 @@ struct LibraryMaterial {
     bool hasOpacity = false;
     float opacity = 1.0f;  // "d", else 1 - "Tr"
     bool opacityFromDissolve = false;
+    bool hasMap = false;
+    DiffuseMap map;
 };
 
 // The material libraries named but not found, told in one warning however many there are.
@@ -53,6 +69,7 @@ struct ObjFile {
     MissingLibraries missingLibraries;
     uint64_t triangles = 0;  // of the faces so far, fanned out
     long textureCoordinates = 0;
+    std::vector<TextureCoordinate> coordinates;  // each "vt" (u, v), v up from the image's bottom
     long normals = 0;
     std::vector<ObjPart> parts = std::vector<ObjPart>(1);
     std::map<std::string, LibraryMaterial> libraryMaterials;  // by name, from the libraries found
@@ -132,7 +149,7 @@ std::vector<std::string> SplitCorner(const std::string& corner) {
 }
 
 bool TakeCorner(const TextLine& line, const std::string& corner, const std::string& path, const ObjFile& file,
-                uint32_t& vertex, std::string& error) {
+                uint32_t& vertex, long& coordinate, std::string& error) {
     static const char* const itemNames[] = {"vertex", "texture coordinate", "normal"};
     const long given[] = {static_cast<long>(file.vertices.size()), file.textureCoordinates, file.normals};
     const std::vector<std::string> parts = SplitCorner(corner);
@@ -151,6 +168,7 @@ bool TakeCorner(const TextLine& line, const std::string& corner, const std::stri
         }
     }
     vertex = static_cast<uint32_t>(FindItem(parts[0], given[0]));
+    coordinate = parts.size() > 1 && !parts[1].empty() ? FindItem(parts[1], given[1]) : -1;
     return true;
 }
 
@@ -202,8 +220,9 @@ bool TakeFace(const TextLine& line, const std::string& path, ObjFile& file, std:
         return false;
     }
     std::vector<uint32_t> face(line.words.size() - 1);
+    std::vector<long> coordinates(face.size());
     for (size_t i = 1; i < line.words.size(); ++i) {
-        if (!TakeCorner(line, line.words[i], path, file, face[i - 1], error)) {
+        if (!TakeCorner(line, line.words[i], path, file, face[i - 1], coordinates[i - 1], error)) {
             return false;
         }
     }
@@ -211,7 +230,12 @@ bool TakeFace(const TextLine& line, const std::string& path, ObjFile& file, std:
     if (!CheckPartColours(line, path, file, face, part, error)) {
         return false;
     }
+    const bool allGiven = std::all_of(coordinates.begin(), coordinates.end(), [](long c) { return c >= 0; });
+    if (!allGiven && part.firstLineWithoutCoordinates == 0) {
+        part.firstLineWithoutCoordinates = line.number;
+    }
     part.faces.push_back(face);
+    part.faceCoordinates.push_back(coordinates);
     return true;
 }
 
@@ -252,6 +276,79 @@ bool TakeOpacity(const TextLine& line, const std::string& libraryPath, LibraryMa
     return true;
 }
 
+// What an option of map_Kd takes: up to `most` numbers, or one word ("on", "off", a channel).
+struct MapOption {
+    const char* name;
+    size_t most;  // 0: one word
+};
+const MapOption MapOptions[] = {{"-blendu", 0}, {"-blendv", 0},  {"-bm", 1},  {"-boost", 1}, {"-cc", 0},
+                                {"-clamp", 0},  {"-imfchan", 0}, {"-mm", 2},  {"-o", 3},     {"-s", 3},
+                                {"-t", 3},      {"-texres", 1},  {"-type", 0}};
+
+const MapOption* FindMapOption(const std::string& word) {
+    for (const MapOption& option : MapOptions) {
+        if (word == option.name) {
+            return &option;
+        }
+    }
+    return nullptr;
+}
+
+// -o and -s move and scale the coordinate, counted up from the image's bottom: turned into the
+// sampler's terms (v down from the top), v * s + o becomes v * s + (1 - s - o).
+void SetMapTransform(const float (&offset)[2], const float (&scale)[2], TextureSampling& sampling) {
+    sampling.transform.offset[0] = offset[0];
+    sampling.transform.offset[1] = 1.0f - scale[1] - offset[1];
+    sampling.transform.scale[0] = scale[0];
+    sampling.transform.scale[1] = scale[1];
+}
+
+// "map_Kd [options] file": the file is the last word; the options before it are taken where
+// they shape the coordinates (-o, -s, -clamp) and passed over otherwise.
+bool TakeDiffuseMap(const TextLine& line, const std::string& libraryPath, LibraryMaterial& material,
+                    std::string& error) {
+    float offset[2] = {0.0f, 0.0f};
+    float scale[2] = {1.0f, 1.0f};
+    DiffuseMap& map = material.map;
+    map = DiffuseMap();
+    for (size_t i = 1; i + 1 < line.words.size();) {
+        const MapOption* option = FindMapOption(line.words[i]);
+        if (!option) {
+            error = DescribeLineProblem(libraryPath, line.number,
+                                        "'" + ShowName(line.words[i]) + "' is not an option of map_Kd");
+            return false;
+        }
+        const std::string name = line.words[i++];
+        float values[3] = {0.0f, 0.0f, 0.0f};
+        size_t count = 0;
+        for (; count < option->most && i + 1 < line.words.size() && ParseFloat(line.words[i], values[count]); ++i) {
+            ++count;
+        }
+        if (option->most == 0 && i + 1 < line.words.size()) {
+            const bool on = line.words[i++] == "on";
+            if (name == "-clamp") {
+                map.sampling.wrapU = map.sampling.wrapV = on ? TextureWrap::ClampToEdge : TextureWrap::Repeat;
+            }
+        } else if (count == 0) {
+            error = DescribeLineProblem(libraryPath, line.number, "map_Kd's " + name + " takes a value");
+            return false;
+        }
+        float(&target)[2] = name == "-o" ? offset : scale;
+        if (name == "-o" || name == "-s") {
+            target[0] = values[0];
+            target[1] = count > 1 ? values[1] : (name == "-o" ? 0.0f : 1.0f);
+        }
+    }
+    SetMapTransform(offset, scale, map.sampling);
+    map.sampling.vFromBottom = true;
+    map.name = line.words.back();
+    map.path = (std::filesystem::path(libraryPath).parent_path() / map.name).generic_string();
+    map.library = libraryPath;
+    map.line = line.number;
+    material.hasMap = true;
+    return true;
+}
+
 bool TakeMaterialLibrary(const std::string& libraryPath, ObjFile& file, std::string& error) {
     std::string text;
     std::string ignored;
@@ -272,7 +369,11 @@ bool TakeMaterialLibrary(const std::string& libraryPath, ObjFile& file, std::str
             }
             material->hasColour = true;
             material->colour = aiColor3D(values[0], values[1], values[2]);
-        } else if ((keyword == "d" || keyword == "Tr") && material && !TakeOpacity(line, libraryPath, *material, error)) {
+        } else if ((keyword == "d" || keyword == "Tr") && material &&
+                   !TakeOpacity(line, libraryPath, *material, error)) {
+            return false;
+        } else if (keyword == "map_Kd" && material && line.words.size() >= 2 &&
+                   !TakeDiffuseMap(line, libraryPath, *material, error)) {
             return false;
         }
     }
@@ -344,6 +445,9 @@ bool TakeObjLine(const TextLine& line, const std::string& path, ObjFile& file, s
             return false;
         }
         ++(normal ? file.normals : file.textureCoordinates);
+        if (!normal) {
+            file.coordinates.push_back({values[0], line.words.size() > 2 ? values[1] : 0.0f});
+        }
         return true;
     }
     if (keyword == "f") {
@@ -392,6 +496,9 @@ aiMesh* MakeMesh(const ObjPart& part, const ObjFile& file, unsigned materialInde
     mesh->mNumVertices = cornerCount;
     mesh->mVertices = new aiVector3D[cornerCount];
     mesh->mColors[0] = part.coloured ? new aiColor4D[cornerCount] : nullptr;
+    const bool textured = !part.coloured && part.firstLineWithoutCoordinates == 0;
+    mesh->mTextureCoords[0] = textured ? new aiVector3D[cornerCount] : nullptr;
+    mesh->mNumUVComponents[0] = textured ? 2 : 0;
     mesh->mNumFaces = static_cast<unsigned>(part.faces.size());
     mesh->mFaces = new aiFace[mesh->mNumFaces];
     unsigned corner = 0;
@@ -406,9 +513,75 @@ aiMesh* MakeMesh(const ObjPart& part, const ObjFile& file, unsigned materialInde
             if (part.coloured) {
                 mesh->mColors[0][corner] = vertex.colour;
             }
+            if (textured) {
+                const TextureCoordinate& c = file.coordinates[static_cast<size_t>(part.faceCoordinates[i][j])];
+                mesh->mTextureCoords[0][corner] = aiVector3D(c.u, c.v, 0.0f);
+            }
         }
     }
     return mesh;
+}
+
+// The material's image, read from beside its library (inside the model's folder) and decoded.
+bool ReadDiffuseMap(const std::string& modelPath, const LibraryMaterial& material, BaseColourTexture& texture,
+                    std::string& error) {
+    const DiffuseMap& map = material.map;
+    const std::string folder = std::filesystem::path(modelPath).parent_path().generic_string();
+    texture.name = ShowName(map.name);
+    texture.path = map.path;
+    texture.sampling = map.sampling;
+    const float factor[4] = {
+        material.hasColour ? material.colour.r : 1.0f, material.hasColour ? material.colour.g : 1.0f,
+        material.hasColour ? material.colour.b : 1.0f, material.hasOpacity ? material.opacity : 1.0f};
+    std::copy(factor, factor + 4, texture.factor);
+    if (!IsInsideFolder(map.path, folder)) {
+        error = DescribeLineProblem(map.library, map.line,
+                                    "the image " + texture.name + " lies outside " + NameFolder(folder));
+        return false;
+    }
+    ByteBlock bytes;
+    std::string problem;
+    if (!ReadBinaryFile(map.path, bytes, problem) ||
+        !DecodeImage(bytes.data(), bytes.size(), texture.name, texture.image, problem)) {
+        error = DescribeLineProblem(map.library, map.line, problem);
+        return false;
+    }
+    IgnoreImageAlpha(texture.image);  // the opacity is "d" (or "Tr"); map_d is not read
+    return true;
+}
+
+// A part that takes its colour from an image needs a texture coordinate at every corner.
+bool CheckPartCoordinates(const std::string& path, const ObjPart& part, const BaseColourTexture& texture,
+                          std::string& error) {
+    if (part.coloured || part.firstLineWithoutCoordinates == 0) {
+        return true;
+    }
+    error =
+        DescribeLineProblem(path, part.firstLineWithoutCoordinates,
+                            "a corner of the face has no texture coordinate (v/vt), but its material '" +
+                                ShowName(part.material) + "' takes its colour from the image '" + texture.name + "'");
+    return false;
+}
+
+bool ReadDiffuseMaps(const std::string& path, const ObjFile& file, ReadModel& model, std::string& error) {
+    std::map<std::string, unsigned> indexOfMaterial;
+    for (unsigned i = 0; i < model.scene->mNumMaterials; ++i) {
+        indexOfMaterial[model.scene->mMaterials[i]->GetName().C_Str()] = i;
+    }
+    for (const ObjPart& part : file.parts) {
+        const auto found = file.libraryMaterials.find(part.material);
+        if (part.faces.empty() || part.coloured || found == file.libraryMaterials.end() || !found->second.hasMap) {
+            continue;
+        }
+        const unsigned index = indexOfMaterial[part.material];
+        const bool read = model.textureOfMaterial.count(index) > 0;
+        BaseColourTexture& texture = model.textureOfMaterial[index];
+        if ((!read && !ReadDiffuseMap(path, found->second, texture, error)) ||
+            !CheckPartCoordinates(path, part, texture, error)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 std::unique_ptr<aiScene> MakeScene(const ObjFile& file) {
@@ -497,5 +670,5 @@ bool ReadObjModel(const std::string& path, const ByteBlock& bytes, ReadModel& mo
     WarnAboutMissingLibraries(path, file.missingLibraries, warnings);
     WarnAboutUndefinedMaterials(path, file, warnings);
     scene = MakeScene(file);
-    return true;
+    return ReadDiffuseMaps(path, file, model, error);
 }

@@ -21,5 +21,10 @@
 // libraries found, or an unnamed one that gives no colour. A missing material library is a
 // warning, and so is a "usemtl" naming a material that the libraries found do not define:
 // the parts that use those materials then take the default colour.
+// A material's "map_Kd [options] file" (the file beside its library, inside the model's
+// folder; -o, -s and -clamp read, other options passed over) is decoded into the model's
+// side table with Kd (1 where not given) and the opacity as its factor, and each corner's
+// "vt" (v up from the image's bottom) as texture coordinate set 0; a face of such a part
+// with a corner without "vt" is refused at its line.
 bool ReadObjModel(const std::string& path, const ByteBlock& bytes, ReadModel& model,
                   std::vector<std::string>& warnings, std::string& error);

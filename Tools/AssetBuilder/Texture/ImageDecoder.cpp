@@ -140,3 +140,9 @@ bool DecodeImage(const uint8_t* bytes, size_t size, const std::string& name, Rgb
     }
     return true;
 }
+
+void IgnoreImageAlpha(RgbaImage& image) {
+    for (size_t i = 3; i < image.texels.size(); i += 4) {
+        image.texels[i] = 255;
+    }
+}

@@ -42,3 +42,7 @@ std::string NameImageKind(const uint8_t* bytes, size_t size);
 // `error` ("the image 'checker.ktx2' is KTX2, which the builder does not read: ..."), for an
 // image of another kind, over the budget, cut short or damaged; `image` is then left empty.
 bool DecodeImage(const uint8_t* bytes, size_t size, const std::string& name, RgbaImage& image, std::string& error);
+
+// Every texel's alpha made 1, for a material whose opacity comes from elsewhere than the
+// image (glTF's OPAQUE; an MTL's "d", an FBX's Opacity).
+void IgnoreImageAlpha(RgbaImage& image);
