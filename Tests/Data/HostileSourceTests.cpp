@@ -425,6 +425,17 @@ const HostileModel DeepModels[] = {
     {"ColladaArrayOfCountZero", "m.dae",
      [](const std::string& meshes) { WriteAlteredTent(meshes, "count=\"12\"", "count=\"0\""); },
      "@/m.dae: its <float_array> on line 29 holds 12 values, but its count attribute does not say so"},
+    // assimp's reader takes an accessor's elements without looking at its array's end.
+    {"ColladaAccessorFromAnOffset", "m.dae",
+     [](const std::string& meshes) {
+         WriteAlteredTent(meshes, "count=\"4\" stride=\"3\"", "count=\"4\" stride=\"3\" offset=\"1\"");
+     },
+     "@/m.dae: its <accessor> on line 31 reads 4 elements of 3 values from value 1, past the 12 values of its "
+     "array 'Tent-positions-array'"},
+    {"ColladaAccessorOfMoreElements", "m.dae",
+     [](const std::string& meshes) { WriteAlteredTent(meshes, "count=\"4\" stride=\"3\"", "count=\"5\" stride=\"3\""); },
+     "@/m.dae: its <accessor> on line 31 reads 5 elements of 3 values from value 0, past the 12 values of its "
+     "array 'Tent-positions-array'"},
     {"ColladaPolylistWithoutCornerCounts", "m.dae",
      [](const std::string& meshes) { WriteAlteredTent(meshes, "<vcount>3 3</vcount>", ""); },
      "@/m.dae: its <polylist> on line 41 does not hold the 2 primitives its count attribute gives"},
@@ -712,7 +723,9 @@ const HostileFile HostileFiles[] = {
     {"gltf-short-stride.gltf", ""},
     {"gltf-sparse-of-count-3e8.gltf", ""},
     {"ply-face-list-of-count-5e8.ply", ""},
-    {"collada-stride-of-1e9.dae", CutShort},
+    {"collada-stride-of-1e9.dae",
+     "its <accessor> on line 31 reads 4 elements of 1000000000 values from value 0, past the 12 values of its array "
+     "'Tent-positions-array'"},
     {"collada-vertex-weights-of-count-2e9.dae", PastMemory},
     {"collada-vcount-of-4e8.dae", PastMemory},
     {"fbx-of-broken-records.fbx", CutShort},

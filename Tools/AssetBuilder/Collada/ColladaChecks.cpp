@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstring>
 #include <cstdint>
+#include <map>
 #include <sstream>
 #include <vector>
 
@@ -110,9 +111,12 @@ bool FindAttribute(const std::string& text, size_t at, size_t end, const std::st
     return false;
 }
 
+// How many values each array holds, by its id.
+using ColladaArraySizes = std::map<std::string, uint64_t>;
+
 // COLLADA's arrays: assimp's reader trusts their count attribute, and follows a null pointer
 // when it is missing or 0; it must say how many values the array holds.
-std::string FindColladaArrayProblem(const std::string& text) {
+std::string FindColladaArrayProblem(const std::string& text, ColladaArraySizes& sizes) {
     for (const std::string name : {"float_array", "int_array", "bool_array", "Name_array", "IDREF_array"}) {
         for (size_t at = text.find("<" + name); at != std::string::npos; at = text.find("<" + name, at + 1)) {
             const size_t end = FindEndOfTag(text, at);
@@ -130,6 +134,57 @@ std::string FindColladaArrayProblem(const std::string& text) {
                 return "its <" + name + "> on line " + std::to_string(LineOf(text, at)) + " holds " +
                        std::to_string(held) + " values, but its count attribute does not say so";
             }
+            std::string id;
+            if (FindAttribute(text, at, end, "id", id)) {
+                sizes[id] = held;
+            }
+        }
+    }
+    return std::string();
+}
+
+// The whole number of the attribute `name` in the tag from `at` to `end`, or `absent` when it
+// is not there; false when it is there but no whole number.
+bool FindWholeAttribute(const std::string& text, size_t at, size_t end, const std::string& name, uint64_t absent,
+                        uint64_t& value) {
+    std::string word;
+    if (!FindAttribute(text, at, end, name, word)) {
+        value = absent;
+        return true;
+    }
+    const auto [rest, failure] = std::from_chars(word.data(), word.data() + word.size(), value);
+    return failure == std::errc() && rest == word.data() + word.size();
+}
+
+// COLLADA's accessors: assimp's reader takes each element's values from the array at the
+// accessor's offset and stride without looking at the array's end, so an accessor that reads
+// past its array builds values from whatever memory follows it.
+std::string FindColladaAccessorProblem(const std::string& text, const ColladaArraySizes& sizes) {
+    for (size_t at = text.find("<accessor"); at != std::string::npos; at = text.find("<accessor", at + 1)) {
+        const size_t end = FindEndOfTag(text, at);
+        std::string source;
+        if (end == std::string::npos || !FindAttribute(text, at, end, "source", source) || source.empty() ||
+            source[0] != '#' || sizes.find(source.substr(1)) == sizes.end()) {
+            continue;  // cut short, or naming no array of the file: assimp says so
+        }
+        const uint64_t held = sizes.at(source.substr(1));
+        const std::string line = std::to_string(LineOf(text, at));
+        uint64_t count = 0;
+        uint64_t stride = 0;
+        uint64_t offset = 0;
+        if (!FindWholeAttribute(text, at, end, "count", 0, count) ||
+            !FindWholeAttribute(text, at, end, "stride", 1, stride) ||
+            !FindWholeAttribute(text, at, end, "offset", 0, offset)) {
+            return "its <accessor> on line " + line + " has a count, stride or offset that is no whole number";
+        }
+        // Each element takes `stride` values, and all of them lie in the array. An array holds
+        // no more values than the file has bytes, so once each number is within that, the
+        // product cannot overflow.
+        const bool beyond = offset > held || stride > held || count > held + 1 || offset + count * stride > held;
+        if (count > 0 && beyond) {
+            return "its <accessor> on line " + line + " reads " + std::to_string(count) + " elements of " +
+                   std::to_string(stride) + " values from value " + std::to_string(offset) + ", past the " +
+                   std::to_string(held) + " values of its array '" + source.substr(1) + "'";
         }
     }
     return std::string();
@@ -227,6 +282,8 @@ std::string FindColladaProblem(const ByteBlock& bytes) {
     const std::string text(bytes.begin(), bytes.end());
     std::string problem = FindXmlProblem(text);
     problem = problem.empty() ? FindColladaIndexProblem(text) : problem;
-    problem = problem.empty() ? FindColladaArrayProblem(text) : problem;
+    ColladaArraySizes arraySizes;
+    problem = problem.empty() ? FindColladaArrayProblem(text, arraySizes) : problem;
+    problem = problem.empty() ? FindColladaAccessorProblem(text, arraySizes) : problem;
     return problem.empty() ? FindColladaPrimitiveProblem(text) : problem;
 }
