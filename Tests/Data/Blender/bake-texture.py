@@ -87,4 +87,5 @@ def main():
                     image_name, extension, factor[0], factor[1], factor[2], u, v, *colour))
 
 
-main()
+if __name__ == "__main__":
+    main()

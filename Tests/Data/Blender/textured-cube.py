@@ -9,11 +9,18 @@
 # removed again (else they would be the vertex colours), exports the cube as cube.glb,
 # cube.obj (with cube.mtl, the image beside), cube.fbx (the image embedded) and cube.dae (its
 # <init_from> naming the image beside it).
+import importlib.util
 import os
 import shutil
 import sys
 
 import bpy
+
+# The bake itself is the one that bake-texture.py makes of its grids.
+_spec = importlib.util.spec_from_file_location(
+    "bake_texture", os.path.join(os.path.dirname(os.path.abspath(__file__)), "bake-texture.py"))
+bake_texture = importlib.util.module_from_spec(_spec)
+_spec.loader.exec_module(bake_texture)
 
 
 def make_cube(texture_directory, output_directory):
@@ -39,17 +46,7 @@ def make_cube(texture_directory, output_directory):
 def bake(cube):
     colours = cube.data.color_attributes.new("Baked", "BYTE_COLOR", "CORNER")
     cube.data.color_attributes.active_color = colours
-    scene = bpy.context.scene
-    scene.render.engine = "CYCLES"
-    scene.cycles.device = "CPU"
-    scene.cycles.samples = 1
-    scene.render.bake.use_pass_direct = False
-    scene.render.bake.use_pass_indirect = False
-    scene.render.bake.use_pass_color = True
-    scene.render.bake.target = "VERTEX_COLORS"
-    cube.select_set(True)
-    bpy.context.view_layer.objects.active = cube
-    bpy.ops.object.bake(type="DIFFUSE")
+    bake_texture.bake([cube])
 
 
 def write_corners(cube, path):
